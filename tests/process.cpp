@@ -1,0 +1,283 @@
+#include "process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int left_ms(Clock::time_point deadline)
+{
+    auto left = std::chrono::ceil<Duration>(deadline - Clock::now());
+    return static_cast<int>(std::max<Duration::rep>(left.count(), 0));
+}
+
+// Waits until fd can be read or the deadline passes; true if it can.
+bool readable(int fd, Clock::time_point deadline)
+{
+    pollfd p{fd, POLLIN, 0};
+    int n;
+    while ((n = poll(&p, 1, left_ms(deadline))) < 0 && errno == EINTR)
+        ;
+    return n > 0;
+}
+
+// One read of whatever is there; 0 at the end.  A terminal whose other side
+// has closed reports EIO, which is its way of saying the same.
+std::size_t read_some(int fd, char *buf, std::size_t size)
+{
+    ssize_t n;
+    while ((n = read(fd, buf, size)) < 0 && errno == EINTR)
+        ;
+    if (n < 0 && errno != EIO)
+        ADD_FAILURE() << "read: " << std::strerror(errno);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+[[noreturn]] void fail(const char *what)
+{
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void pipe_or_fail(int fds[2])
+{
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        fail("pipe");
+}
+
+int open_or_fail(const char *path, int flags)
+{
+    int fd = open(path, flags | O_CLOEXEC);
+    if (fd < 0)
+        fail(path);
+    return fd;
+}
+
+// In the child: makes descriptor target what s says, child_end being the
+// child's end of the pipe when s is piped.
+void attach(int target, Stream s, int child_end)
+{
+    switch (s.kind) {
+    case Stream::pipe:
+        dup2(child_end, target);
+        break;
+    case Stream::closed:
+        close(target);
+        break;
+    case Stream::given:
+        dup2(s.fd, target);
+        break;
+    }
+}
+
+// A descriptor held open while the child runs.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+Stream stdin_of(In in, Fd &hold)
+{
+    switch (in) {
+    case In::pipe:
+        return {};
+    case In::closed:
+        return {Stream::closed};
+    case In::directory:
+        hold.fd = open_or_fail("/", O_RDONLY | O_DIRECTORY);
+        return given(hold.fd);
+    }
+    return {};
+}
+
+Stream stdout_of(Out out, Fd &hold)
+{
+    switch (out) {
+    case Out::pipe:
+        return {};
+    case Out::closed:
+        return {Stream::closed};
+    case Out::full:
+        hold.fd = open_or_fail("/dev/full", O_WRONLY);
+        return given(hold.fd);
+    case Out::broken_pipe: {
+        int ends[2];
+        pipe_or_fail(ends);
+        close(ends[0]);
+        hold.fd = ends[1];
+        return given(hold.fd);
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+Process::Process(Stream in, Stream out)
+{
+    // Writing to a child that has already ended must not end the tests.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    int ip[2] = {-1, -1}, op[2] = {-1, -1}, ep[2];
+    if (in.kind == Stream::pipe)
+        pipe_or_fail(ip);
+    if (out.kind == Stream::pipe)
+        pipe_or_fail(op);
+    pipe_or_fail(ep);
+
+    pid_ = fork();
+    if (pid_ < 0)
+        fail("fork");
+    if (pid_ == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        setsid();
+        attach(STDIN_FILENO, in, ip[0]);
+        attach(STDOUT_FILENO, out, op[1]);
+        dup2(ep[1], STDERR_FILENO);
+        if (isatty(STDIN_FILENO))
+            ioctl(STDIN_FILENO, TIOCSCTTY, 0);
+        execl(ROWSUMS_BINARY, "rowsums", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+
+    for (int fd : {ip[0], op[1], ep[1]})
+        if (fd >= 0)
+            close(fd);
+    in_ = ip[1];
+    out_ = op[0];
+    err_ = ep[0];
+}
+
+Process::~Process()
+{
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {in_, out_, err_})
+        if (fd >= 0)
+            close(fd);
+}
+
+void Process::close_input()
+{
+    if (in_ >= 0)
+        close(in_);
+    in_ = -1;
+}
+
+bool Process::running()
+{
+    if (status_ >= 0)
+        return false;
+    int st;
+    pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == 0)
+        return true;
+    status_ = r < 0 ? 255 : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : WEXITSTATUS(st);
+    return false;
+}
+
+int Process::wait(Duration timeout)
+{
+    auto deadline = Clock::now() + timeout;
+    while (running()) {
+        if (Clock::now() >= deadline) {
+            ADD_FAILURE() << "rowsums did not end within " << timeout.count()
+                          << " ms";
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            return status_ = 128 + SIGKILL;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return status_;
+}
+
+void send(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (errno != EPIPE)
+                ADD_FAILURE() << "write: " << std::strerror(errno);
+            return;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::string receive(int fd, std::size_t n, Duration timeout)
+{
+    auto deadline = Clock::now() + timeout;
+    std::string got;
+    char buf[4096];
+    while (got.size() < n && readable(fd, deadline)) {
+        std::size_t k = read_some(fd, buf, std::min(sizeof buf, n - got.size()));
+        if (k == 0)
+            break;
+        got.append(buf, k);
+    }
+    return got;
+}
+
+std::string drain(int fd, Duration timeout)
+{
+    return receive(fd, std::string::npos, timeout);
+}
+
+bool quiet(int fd, Duration window)
+{
+    return !readable(fd, Clock::now() + window);
+}
+
+Result run(std::string_view input, In in, Out out)
+{
+    Fd in_fd, out_fd;
+    Process p(stdin_of(in, in_fd), stdout_of(out, out_fd));
+    if (p.input() >= 0)
+        send(p.input(), input);
+    p.close_input();
+
+    // Both streams at once, so that neither can fill up while we wait on the
+    // other.
+    auto deadline = Clock::now() + patience;
+    Result r{};
+    pollfd fds[] = {{p.output(), POLLIN, 0}, {p.error(), POLLIN, 0}};
+    std::string *into[] = {&r.out, &r.err};
+    while ((fds[0].fd >= 0 || fds[1].fd >= 0) && left_ms(deadline) > 0) {
+        if (poll(fds, 2, left_ms(deadline)) < 0 && errno != EINTR)
+            break;
+        for (int k = 0; k < 2; k++) {
+            if (fds[k].fd < 0 || fds[k].revents == 0)
+                continue;
+            char buf[4096];
+            std::size_t n = read_some(fds[k].fd, buf, sizeof buf);
+            if (n == 0)
+                fds[k].fd = -1;
+            into[k]->append(buf, n);
+        }
+    }
+    r.status = p.wait(std::chrono::ceil<Duration>(deadline - Clock::now()));
+    return r;
+}

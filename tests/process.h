@@ -1,0 +1,75 @@
+// Runs the rowsums binary as a real child process and talks to it over its
+// standard streams.  Every wait is bounded, so a program that hangs fails the
+// test instead of blocking the run.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+// Long enough for a loaded machine or a sanitized build to start the program.
+inline constexpr Duration patience = 10s;
+
+// What one of the child's standard streams is connected to.
+struct Stream {
+    enum Kind { pipe, closed, given } kind = pipe;
+    int fd = -1; // for given: a descriptor the child gets as this stream
+};
+constexpr Stream given(int fd) { return {Stream::given, fd}; }
+
+class Process {
+public:
+    // Starts rowsums with the given stdin and stdout; stderr is always a pipe.
+    // A child whose stdin is a terminal gets it as its controlling terminal.
+    explicit Process(Stream in = {}, Stream out = {});
+    ~Process();
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+
+    // Our ends of the piped streams, or -1.
+    int input() const { return in_; }
+    int output() const { return out_; }
+    int error() const { return err_; }
+
+    void close_input();
+    bool running();
+    // Exit status, or 128 + the signal that ended it, as a shell reports it.
+    // Kills the child and fails the test if it does not end in time.
+    int wait(Duration timeout = patience);
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1, err_ = -1;
+    int status_ = -1;
+};
+
+// Writes all of data to fd; fails the test if it cannot.  A reader that has
+// gone away is not a failure: the program may end before it reads everything.
+void send(int fd, std::string_view data);
+
+// Reads from fd until n bytes have come, it ends, or the timeout passes.
+std::string receive(int fd, std::size_t n, Duration timeout = patience);
+
+// Reads everything from fd until it ends (or the timeout passes).
+std::string drain(int fd, Duration timeout = patience);
+
+// True if nothing at all can be read from fd for the whole window.
+bool quiet(int fd, Duration window);
+
+// What run() gives the program as its stdin and its stdout.
+enum class In { pipe, closed, directory };
+enum class Out { pipe, closed, full, broken_pipe };
+
+struct Result {
+    std::string out, err;
+    int status;
+};
+
+// Runs rowsums to its end with input on a pipe that is then closed, and
+// collects both of its output streams.  With stdout not piped, out is empty.
+Result run(std::string_view input, In in = In::pipe, Out out = Out::pipe);

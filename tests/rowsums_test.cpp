@@ -1,0 +1,279 @@
+// rowsums as its callers meet it: input bytes in, exact bytes out, over pipes,
+// at a terminal and with standard streams that fail.
+
+#include "process.h"
+
+#include <array>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string prompt[4] = {
+    "satr 1 sotoon 1 ra vared konid : ",
+    "satr 1 sotoon 2 ra vared konid : ",
+    "satr 2 sotoon 1 ra vared konid : ",
+    "satr 2 sotoon 2 ra vared konid : ",
+};
+const std::string prompts = prompt[0] + prompt[1] + prompt[2] + prompt[3];
+
+// What follows the last prompt when the matrix holds m and the row sums are
+// the two given (written out by each case, not computed here).
+std::string shown(std::array<long long, 4> m, long long sum1, long long sum2)
+{
+    auto cell = [](long long v) { return std::to_string(v) + "    "; };
+    return "\n\n\nmatris morede nazar :\n" + cell(m[0]) + cell(m[1]) + "\n" +
+           cell(m[2]) + cell(m[3]) + "\n\n\n\n\nmajmooe satr aval : " +
+           std::to_string(sum1) + "\nmajmooe satr dovom: " +
+           std::to_string(sum2) + "\n";
+}
+
+// Prompts, matrix and sums: a whole run's standard output.
+std::string screen(std::array<long long, 4> m, long long sum1, long long sum2)
+{
+    return prompts + shown(m, sum1, sum2);
+}
+
+std::string failed(int row, int col, const char *why)
+{
+    return "rowsums: satr " + std::to_string(row) + " sotoon " +
+           std::to_string(col) + ": " + why + "\n";
+}
+
+struct Case {
+    const char *name;
+    std::string input = "";
+    std::string out;
+    std::string err = "";
+    int status = 0;
+    In from = In::pipe; // what stdin and stdout are
+    Out to = Out::pipe;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+std::string name_of(const testing::TestParamInfo<Case> &c) { return c.param.name; }
+
+class Dialogue : public testing::TestWithParam<Case> {};
+
+TEST_P(Dialogue, WritesExactlyThis)
+{
+    const Case &c = GetParam();
+    Result r = run(c.input, c.from, c.to);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+}
+
+const char *const not_int = "adad-e sahih nist";
+const char *const out_of_range = "kharej az baze ast";
+const char *const ended = "voroodi tamam shod";
+const char *const unreadable = "voroodi khande nashod";
+const std::string unwritten = "rowsums: khorooji neveshte nashod\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
+    // Spelled out in full once, so the shape of every line is pinned down.
+    Case{.name = "OneLine", .input = "1 2 3 4\n",
+         .out = "satr 1 sotoon 1 ra vared konid : satr 1 sotoon 2 ra vared konid : "
+                "satr 2 sotoon 1 ra vared konid : satr 2 sotoon 2 ra vared konid : \n"
+                "\n"
+                "\n"
+                "matris morede nazar :\n"
+                "1    2    \n"
+                "3    4    \n"
+                "\n"
+                "\n"
+                "\n"
+                "\n"
+                "majmooe satr aval : 3\n"
+                "majmooe satr dovom: 7\n"},
+    Case{.name = "AnyWhitespace", .input = "\n\n 1\n\t2\r\n\v3\f\n\n4\n",
+         .out = screen({1, 2, 3, 4}, 3, 7)},
+    Case{.name = "LastEntryAtEndOfInput", .input = "1 2 3 4",
+         .out = screen({1, 2, 3, 4}, 3, 7)},
+    Case{.name = "SignsAndLeadingZeros", .input = "-5 +7 007 -0",
+         .out = screen({-5, 7, 7, 0}, 2, 7)},
+    Case{.name = "InputAfterFourthEntryIsLeft", .input = "1 2 3 4 5 six\n",
+         .out = screen({1, 2, 3, 4}, 3, 7)},
+    Case{.name = "SumsBeyondIntAreExact",
+         .input = "2147483647 1 -2147483648 -1\n",
+         .out = screen({2147483647, 1, -2147483648, -1}, 2147483648, -2147483649)},
+
+    Case{.name = "AboveIntMax", .input = "2147483648 1 2 3\n",
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, out_of_range), .status = 1},
+    Case{.name = "BelowIntMinLast", .input = "1 2 3 -2147483649\n",
+         .out = screen({1, 2, 3, 0}, 3, 3),
+         .err = failed(2, 2, out_of_range), .status = 1},
+    Case{.name = "HugeNumber", .input = "1 99999999999999999999999999 3 4",
+         .out = screen({1, 0, 0, 0}, 1, 0),
+         .err = failed(1, 2, out_of_range), .status = 1},
+    Case{.name = "LettersAfterDigits", .input = "12abc\n",
+         .out = screen({12, 0, 0, 0}, 12, 0),
+         .err = failed(1, 2, not_int), .status = 1},
+    Case{.name = "SignAlone", .input = "1 - 3 4\n",
+         .out = screen({1, 0, 0, 0}, 1, 0),
+         .err = failed(1, 2, not_int), .status = 1},
+    Case{.name = "SignAloneAtEnd", .input = "1 2 -",
+         .out = screen({1, 2, 0, 0}, 3, 0),
+         .err = failed(2, 1, not_int), .status = 1},
+    Case{.name = "HexIsNotRead", .input = "0x1A 2 3 4\n",
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 2, not_int), .status = 1},
+    Case{.name = "Decimals", .input = "1 2.5 3 4\n",
+         .out = screen({1, 2, 0, 0}, 3, 0),
+         .err = failed(2, 1, not_int), .status = 1},
+    Case{.name = "NonAsciiDigit", .input = "1 2 3 \xdb\xb4\n",
+         .out = screen({1, 2, 3, 0}, 3, 3),
+         .err = failed(2, 2, not_int), .status = 1},
+    Case{.name = "NulByte", .input = "1 \0 3 4"s,
+         .out = screen({1, 0, 0, 0}, 1, 0),
+         .err = failed(1, 2, not_int), .status = 1},
+
+    Case{.name = "EmptyInput", .input = "",
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, ended), .status = 1},
+    Case{.name = "EndsAfterTwo", .input = "1 2",
+         .out = screen({1, 2, 0, 0}, 3, 0),
+         .err = failed(2, 1, ended), .status = 1},
+    Case{.name = "EndsInWhitespace", .input = "1 2 3 \n\n\t",
+         .out = screen({1, 2, 3, 0}, 3, 3),
+         .err = failed(2, 2, ended), .status = 1}
+), name_of);
+
+INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
+    Case{.name = "StdoutFull", .input = "1 2 3 4\n", .out = "",
+         .err = unwritten, .status = 1, .to = Out::full},
+    Case{.name = "StdoutClosed", .input = "1 2 3 4\n", .out = "",
+         .err = unwritten, .status = 1, .to = Out::closed},
+    // Nobody reads any more: it dies of SIGPIPE, as filters do.
+    Case{.name = "StdoutBrokenPipe", .input = "1 2 3 4\n", .out = "",
+         .status = 128 + SIGPIPE, .to = Out::broken_pipe},
+    Case{.name = "StdinDirectory", .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, unreadable), .status = 1, .from = In::directory},
+    Case{.name = "StdinClosed", .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, unreadable), .status = 1, .from = In::closed},
+    Case{.name = "BothFail", .out = "",
+         .err = failed(1, 1, unreadable) + unwritten, .status = 1,
+         .from = In::closed, .to = Out::full}
+), name_of);
+// clang-format on
+
+// A conversation over pipes held open: after each piece of typing, exactly
+// these bytes arrive, and then the program either waits for more or ends.
+struct Step {
+    std::string typed;
+    std::string arrives;
+    bool waits = true;
+};
+
+void converse(Process &p, int to, int from, const std::vector<Step> &steps)
+{
+    for (const Step &s : steps) {
+        SCOPED_TRACE("after typing \"" + s.typed + "\"");
+        send(to, s.typed);
+        EXPECT_EQ(receive(from, s.arrives.size()), s.arrives);
+        if (s.waits) {
+            EXPECT_TRUE(quiet(from, 200ms)) << "wrote more without input";
+            EXPECT_TRUE(p.running()) << "ended without input";
+        }
+    }
+}
+
+TEST(Pipes, EachPromptComesBeforeTheProgramWaits)
+{
+    Process p;
+    converse(p, p.input(), p.output(),
+             {{"", prompt[0]},
+              {"1\n", prompt[1]},
+              {"-2", ""}, // the number may go on
+              {"0\n", prompt[2]},
+              {"\n\n", ""}, // blank lines are passed over
+              {"3 4\n", prompt[3] + shown({1, -20, 3, 4}, -19, 7), false}});
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_EQ(drain(p.error()), "");
+}
+
+TEST(Pipes, AfterABadEntryTheRunEndsWithoutMoreInput)
+{
+    Process p;
+    converse(p, p.input(), p.output(),
+             {{"", prompt[0]},
+              {"5\n", prompt[1]},
+              {"x\n", prompt[2] + prompt[3] + shown({5, 0, 0, 0}, 5, 0), false}});
+    EXPECT_EQ(p.wait(), 1);
+    EXPECT_EQ(drain(p.error()), failed(1, 2, not_int));
+}
+
+// At a terminal, what is typed is echoed, and every line end the program
+// writes reaches the screen as CR LF.
+std::string on_screen(std::string s)
+{
+    for (std::size_t at = 0; (at = s.find('\n', at)) != s.npos; at += 2)
+        s.replace(at, 1, "\r\n");
+    return s;
+}
+
+class Terminal : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(slave, 0);
+    }
+    void TearDown() override
+    {
+        for (int fd : {master, slave})
+            if (fd >= 0)
+                close(fd);
+    }
+    // Starts rowsums with the terminal as its stdin and stdout.
+    Process &start()
+    {
+        child = std::make_unique<Process>(given(slave), given(slave));
+        close(slave);
+        slave = -1;
+        return *child;
+    }
+
+    int master = -1, slave = -1;
+    std::unique_ptr<Process> child;
+};
+
+TEST_F(Terminal, TypedEntries)
+{
+    Process &p = start();
+    converse(p, master, master,
+             {{"", prompt[0]},
+              {"1\n", "1\r\n" + prompt[1]},
+              {"2\n", "2\r\n" + prompt[2]},
+              {"-3\n", "-3\r\n" + prompt[3]},
+              {"4\n", "4\r\n" + on_screen(shown({1, 2, -3, 4}, 3, 1)), false}});
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_EQ(drain(p.error()), "");
+}
+
+TEST_F(Terminal, EndOfInputTyped)
+{
+    Process &p = start();
+    converse(p, master, master,
+             {{"", prompt[0]},
+              {"7\n", "7\r\n" + prompt[1]},
+              {"\x04", prompt[2] + prompt[3] + on_screen(shown({7, 0, 0, 0}, 7, 0)),
+               false}});
+    EXPECT_EQ(p.wait(), 1);
+    EXPECT_EQ(drain(p.error()), failed(1, 2, ended));
+}
+
+} // namespace
