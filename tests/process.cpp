@@ -192,7 +192,12 @@ bool Process::running()
     pid_t r = waitpid(pid_, &st, WNOHANG);
     if (r == 0)
         return true;
-    status_ = r < 0 ? 255 : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : WEXITSTATUS(st);
+    if (r < 0)
+        status_ = 255;
+    else if (WIFSIGNALED(st))
+        status_ = 128 + WTERMSIG(st);
+    else
+        status_ = WEXITSTATUS(st);
     return false;
 }
 
@@ -233,7 +238,8 @@ std::string receive(int fd, std::size_t n, Duration timeout)
     std::string got;
     char buf[4096];
     while (got.size() < n && readable(fd, deadline)) {
-        std::size_t k = read_some(fd, buf, std::min(sizeof buf, n - got.size()));
+        std::size_t k =
+            read_some(fd, buf, std::min(sizeof buf, n - got.size()));
         if (k == 0)
             break;
         got.append(buf, k);

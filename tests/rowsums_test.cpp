@@ -30,9 +30,9 @@ std::string shown(std::array<long long, 4> m, long long sum1, long long sum2)
 {
     auto cell = [](long long v) { return std::to_string(v) + "    "; };
     return "\n\n\nmatris morede nazar :\n" + cell(m[0]) + cell(m[1]) + "\n" +
-           cell(m[2]) + cell(m[3]) + "\n\n\n\n\nmajmooe satr aval : " +
-           std::to_string(sum1) + "\nmajmooe satr dovom: " +
-           std::to_string(sum2) + "\n";
+           cell(m[2]) + cell(m[3]) +
+           "\n\n\n\n\nmajmooe satr aval : " + std::to_string(sum1) +
+           "\nmajmooe satr dovom: " + std::to_string(sum2) + "\n";
 }
 
 // Prompts, matrix and sums: a whole run's standard output.
@@ -58,7 +58,10 @@ struct Case {
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
-std::string name_of(const testing::TestParamInfo<Case> &c) { return c.param.name; }
+std::string name_of(const testing::TestParamInfo<Case> &c)
+{
+    return c.param.name;
+}
 
 class Dialogue : public testing::TestWithParam<Case> {};
 
@@ -204,10 +207,11 @@ TEST(Pipes, EachPromptComesBeforeTheProgramWaits)
 TEST(Pipes, AfterABadEntryTheRunEndsWithoutMoreInput)
 {
     Process p;
-    converse(p, p.input(), p.output(),
-             {{"", prompt[0]},
-              {"5\n", prompt[1]},
-              {"x\n", prompt[2] + prompt[3] + shown({5, 0, 0, 0}, 5, 0), false}});
+    converse(
+        p, p.input(), p.output(),
+        {{"", prompt[0]},
+         {"5\n", prompt[1]},
+         {"x\n", prompt[2] + prompt[3] + shown({5, 0, 0, 0}, 5, 0), false}});
     EXPECT_EQ(p.wait(), 1);
     EXPECT_EQ(drain(p.error()), failed(1, 2, not_int));
 }
@@ -267,11 +271,12 @@ TEST_F(Terminal, TypedEntries)
 TEST_F(Terminal, EndOfInputTyped)
 {
     Process &p = start();
-    converse(p, master, master,
-             {{"", prompt[0]},
-              {"7\n", "7\r\n" + prompt[1]},
-              {"\x04", prompt[2] + prompt[3] + on_screen(shown({7, 0, 0, 0}, 7, 0)),
-               false}});
+    converse(
+        p, master, master,
+        {{"", prompt[0]},
+         {"7\n", "7\r\n" + prompt[1]},
+         {"\x04", prompt[2] + prompt[3] + on_screen(shown({7, 0, 0, 0}, 7, 0)),
+          false}});
     EXPECT_EQ(p.wait(), 1);
     EXPECT_EQ(drain(p.error()), failed(1, 2, ended));
 }
