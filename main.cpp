@@ -35,7 +35,9 @@ int main()
     const char *why = nullptr;
     int row = 0, col = 0;
 
-    // The flushes below happen here and nowhere else, at a terminal too.
+    // Fully buffered even at a terminal, so that output leaves only where it
+    // is flushed: before each read that may wait, and after each line that
+    // ends a matrix row or a sum.
     setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 
     for (int i = 0; i < 2; i++)

@@ -45,6 +45,16 @@ std::size_t read_some(int fd, char *buf, std::size_t size)
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+// The tests may be run with a standard stream closed (CI runs them without
+// stdin).  A pipe end that landed on 0, 1 or 2 would then be clobbered or
+// closed in the child, so those are kept taken.
+void keep_standard_fds_open()
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) < 0)
+            open("/dev/null", O_RDWR); // takes the lowest free number: fd
+}
+
 [[noreturn]] void fail(const char *what)
 {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -135,6 +145,7 @@ Process::Process(Stream in, Stream out)
 {
     // Writing to a child that has already ended must not end the tests.
     std::signal(SIGPIPE, SIG_IGN);
+    keep_standard_fds_open();
 
     int ip[2] = {-1, -1}, op[2] = {-1, -1}, ep[2];
     if (in.kind == Stream::pipe)
