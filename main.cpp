@@ -12,20 +12,18 @@ using namespace std;
 static const char *entry(int &x)
 {
     int v = 0;
-    cin >> ws;
+    bool blank = (cin >> ws).eof(); // nothing but whitespace before the end
+    if (!blank && cin >> v) {
+        x = v;
+        return nullptr;
+    }
     if (ferror(stdin))
         return "voroodi khande nashod";
-    if (cin.eof())
+    if (blank)
         return "voroodi tamam shod";
-    if (!(cin >> v)) {
-        if (ferror(stdin))
-            return "voroodi khande nashod";
-        // A field of digits out of range leaves the nearest limit in v, a
-        // field without digits leaves 0.
-        return v == 0 ? "adad-e sahih nist" : "kharej az baze ast";
-    }
-    x = v;
-    return nullptr;
+    // A field of digits out of range leaves the nearest limit in v, a field
+    // without digits leaves 0.
+    return v == 0 ? "adad-e sahih nist" : "kharej az baze ast";
 }
 
 int main()
