@@ -13,12 +13,15 @@ static const char *entry(int &x)
 {
     int v = 0;
     bool blank = (cin >> ws).eof(); // nothing but whitespace before the end
-    if (!blank && cin >> v) {
+    // A read error looks to cin like the end of input.  Met where the number
+    // might go on, it means the number was cut short, not that it ended.
+    bool got = !blank && cin >> v;
+    if (ferror(stdin))
+        return "voroodi khande nashod";
+    if (got) {
         x = v;
         return nullptr;
     }
-    if (ferror(stdin))
-        return "voroodi khande nashod";
     if (blank)
         return "voroodi tamam shod";
     // A field of digits out of range leaves the nearest limit in v, a field

@@ -104,11 +104,37 @@ struct Fd {
     }
 };
 
-Stream stdin_of(In in, Fd &hold)
+void write_or_fail(int fd, std::string_view data)
+{
+    if (write(fd, data.data(), data.size()) !=
+        static_cast<ssize_t>(data.size()))
+        fail("write");
+}
+
+// Fills what stdin is to be with input up front, except for a plain pipe,
+// which run() feeds once the child runs.  hold keeps what the child's stdin
+// needs open, writer the write end of a stalled pipe.
+Stream stdin_of(In in, std::string_view input, Fd &hold, Fd &writer)
 {
     switch (in) {
     case In::pipe:
         return {};
+    case In::file:
+        hold.fd = open_or_fail("/tmp", O_RDWR | O_TMPFILE);
+        write_or_fail(hold.fd, input);
+        if (lseek(hold.fd, 0, SEEK_SET) != 0)
+            fail("lseek");
+        return given(hold.fd);
+    case In::stalled_pipe: {
+        int ends[2];
+        pipe_or_fail(ends);
+        hold.fd = ends[0];
+        writer.fd = ends[1];
+        write_or_fail(writer.fd, input); // fits: a pipe takes 64 KiB
+        if (fcntl(hold.fd, F_SETFL, O_NONBLOCK) != 0)
+            fail("fcntl");
+        return given(hold.fd);
+    }
     case In::closed:
         return {Stream::closed};
     case In::directory:
@@ -270,8 +296,8 @@ bool quiet(int fd, Duration window)
 
 Result run(std::string_view input, In in, Out out)
 {
-    Fd in_fd, out_fd;
-    Process p(stdin_of(in, in_fd), stdout_of(out, out_fd));
+    Fd in_fd, writer, out_fd;
+    Process p(stdin_of(in, input, in_fd, writer), stdout_of(out, out_fd));
     if (p.input() >= 0)
         send(p.input(), input);
     p.close_input();

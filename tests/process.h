@@ -61,8 +61,10 @@ std::string drain(int fd, Duration timeout = patience);
 // True if nothing at all can be read from fd for the whole window.
 bool quiet(int fd, Duration window);
 
-// What run() gives the program as its stdin and its stdout.
-enum class In { pipe, closed, directory };
+// What run() gives the program as its stdin and its stdout.  A stalled pipe
+// holds the input, is non-blocking and its writer stays open: a read past the
+// input fails (EAGAIN) instead of waiting or ending.
+enum class In { pipe, file, stalled_pipe, closed, directory };
 enum class Out { pipe, closed, full, broken_pipe };
 
 struct Result {
@@ -70,6 +72,7 @@ struct Result {
     int status;
 };
 
-// Runs rowsums to its end with input on a pipe that is then closed, and
-// collects both of its output streams.  With stdout not piped, out is empty.
+// Runs rowsums to its end with the input on its stdin (a pipe that is then
+// closed, unless in says otherwise), and collects both of its output streams.
+// With stdout not piped, out is empty.
 Result run(std::string_view input, In in = In::pipe, Out out = Out::pipe);

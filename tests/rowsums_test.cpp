@@ -159,6 +159,21 @@ INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
     // Nobody reads any more: it dies of SIGPIPE, as filters do.
     Case{.name = "StdoutBrokenPipe", .input = "1 2 3 4\n", .out = "",
          .status = 128 + SIGPIPE, .to = Out::broken_pipe},
+    Case{.name = "StdinFile", .input = "1 2\n3 4", .out = screen({1, 2, 3, 4}, 3, 7),
+         .from = In::file},
+    // A read error where a number might go on cuts it short: that entry
+    // fails.  After a line end the number was whole.
+    Case{.name = "ReadErrorInsideLastEntry", .input = "1 2 3 12",
+         .out = screen({1, 2, 3, 0}, 3, 3),
+         .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe},
+    Case{.name = "ReadErrorInsideFirstEntry", .input = "12",
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, unreadable), .status = 1, .from = In::stalled_pipe},
+    Case{.name = "ReadErrorAfterLastLine", .input = "1 2 3 12\n",
+         .out = screen({1, 2, 3, 12}, 3, 15), .from = In::stalled_pipe},
+    Case{.name = "ReadErrorBeforeAnEntry", .input = "1 2\n",
+         .out = screen({1, 2, 0, 0}, 3, 0),
+         .err = failed(2, 1, unreadable), .status = 1, .from = In::stalled_pipe},
     Case{.name = "StdinDirectory", .out = screen({0, 0, 0, 0}, 0, 0),
          .err = failed(1, 1, unreadable), .status = 1, .from = In::directory},
     Case{.name = "StdinClosed", .out = screen({0, 0, 0, 0}, 0, 0),
