@@ -167,6 +167,8 @@ Stream stdout_of(Out out, Fd &hold)
 
 } // namespace
 
+const char *const command[] = {ROWSUMS_COMMAND, nullptr};
+
 Process::Process(Stream in, Stream out)
 {
     // Writing to a child that has already ended must not end the tests.
@@ -191,7 +193,8 @@ Process::Process(Stream in, Stream out)
         dup2(ep[1], STDERR_FILENO);
         if (isatty(STDIN_FILENO))
             ioctl(STDIN_FILENO, TIOCSCTTY, 0);
-        execl(ROWSUMS_BINARY, "rowsums", static_cast<char *>(nullptr));
+        // execvp's argv is not const, but it changes nothing in it.
+        execvp(command[0], const_cast<char *const *>(command));
         _exit(127);
     }
 

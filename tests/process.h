@@ -12,6 +12,11 @@
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
+// What starts the program under test: the program, or (for the Windows
+// build) wine and the program.
+extern const char *const command[];
+inline constexpr bool for_windows = ROWSUMS_FOR_WINDOWS;
+
 // Long enough for a loaded machine or a sanitized build to start the program.
 inline constexpr Duration patience = 10s;
 

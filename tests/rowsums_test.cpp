@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +48,24 @@ std::string failed(int row, int col, const char *why)
            std::to_string(col) + ": " + why + "\n";
 }
 
+// Every line end as CR LF: how a terminal shows the program's line ends, and
+// how the Windows program writes them.
+std::string crlf(std::string s)
+{
+    for (std::size_t at = 0; (at = s.find('\n', at)) != s.npos; at += 2)
+        s.replace(at, 1, "\r\n");
+    return s;
+}
+
+// Text as the program under test writes it to a pipe or a file.
+std::string written(const std::string &s) { return for_windows ? crlf(s) : s; }
+
+// Where the Windows program ends otherwise, line ends aside.
+struct OnWindows {
+    std::string err;
+    int status;
+};
+
 struct Case {
     const char *name;
     std::string input = "";
@@ -55,6 +74,8 @@ struct Case {
     int status = 0;
     In from = In::pipe; // what stdin and stdout are
     Out to = Out::pipe;
+    std::optional<OnWindows> windows = {};
+    const char *unix_only = nullptr; // why the row cannot run on Windows
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
@@ -68,10 +89,15 @@ class Dialogue : public testing::TestWithParam<Case> {};
 TEST_P(Dialogue, WritesExactlyThis)
 {
     const Case &c = GetParam();
+    if (for_windows && c.unix_only)
+        GTEST_SKIP() << c.unix_only;
+    OnWindows end{c.err, c.status};
+    if (for_windows && c.windows)
+        end = *c.windows;
     Result r = run(c.input, c.from, c.to);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, written(c.out));
+    EXPECT_EQ(r.err, written(end.err));
+    EXPECT_EQ(r.status, end.status);
 }
 
 const char *const not_int = "adad-e sahih nist";
@@ -79,6 +105,8 @@ const char *const out_of_range = "kharej az baze ast";
 const char *const ended = "voroodi tamam shod";
 const char *const unreadable = "voroodi khande nashod";
 const std::string unwritten = "rowsums: khorooji neveshte nashod\n";
+const char *const nonblocking =
+    "a Windows pipe cannot be left non-blocking; wine waits on it instead";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
@@ -148,7 +176,12 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
          .err = failed(2, 1, ended), .status = 1},
     Case{.name = "EndsInWhitespace", .input = "1 2 3 \n\n\t",
          .out = screen({1, 2, 3, 0}, 3, 3),
-         .err = failed(2, 2, ended), .status = 1}
+         .err = failed(2, 2, ended), .status = 1},
+    // Ctrl-Z ends text-mode input on Windows, and is just a byte elsewhere.
+    Case{.name = "CtrlZ", .input = "1 2\x1a" "3 4\n",
+         .out = screen({1, 2, 0, 0}, 3, 0),
+         .err = failed(2, 1, not_int), .status = 1,
+         .windows = OnWindows{failed(2, 1, ended), 1}}
 ), name_of);
 
 INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
@@ -156,24 +189,27 @@ INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
          .err = unwritten, .status = 1, .to = Out::full},
     Case{.name = "StdoutClosed", .input = "1 2 3 4\n", .out = "",
          .err = unwritten, .status = 1, .to = Out::closed},
-    // Nobody reads any more: it dies of SIGPIPE, as filters do.
+    // Nobody reads any more: it dies of SIGPIPE, as filters do.  Windows
+    // has no SIGPIPE; the write fails.
     Case{.name = "StdoutBrokenPipe", .input = "1 2 3 4\n", .out = "",
-         .status = 128 + SIGPIPE, .to = Out::broken_pipe},
+         .status = 128 + SIGPIPE, .to = Out::broken_pipe,
+         .windows = OnWindows{unwritten, 1}},
     Case{.name = "StdinFile", .input = "1 2\n3 4", .out = screen({1, 2, 3, 4}, 3, 7),
          .from = In::file},
     // A read error where a number might go on cuts it short: that entry
     // fails.  After a line end the number was whole.
     Case{.name = "ReadErrorInsideLastEntry", .input = "1 2 3 12",
          .out = screen({1, 2, 3, 0}, 3, 3),
-         .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe},
+         .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe, .unix_only = nonblocking},
     Case{.name = "ReadErrorInsideFirstEntry", .input = "12",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, unreadable), .status = 1, .from = In::stalled_pipe},
+         .err = failed(1, 1, unreadable), .status = 1, .from = In::stalled_pipe, .unix_only = nonblocking},
     Case{.name = "ReadErrorAfterLastLine", .input = "1 2 3 12\n",
-         .out = screen({1, 2, 3, 12}, 3, 15), .from = In::stalled_pipe},
+         .out = screen({1, 2, 3, 12}, 3, 15), .from = In::stalled_pipe,
+         .unix_only = nonblocking},
     Case{.name = "ReadErrorBeforeAnEntry", .input = "1 2\n",
          .out = screen({1, 2, 0, 0}, 3, 0),
-         .err = failed(2, 1, unreadable), .status = 1, .from = In::stalled_pipe},
+         .err = failed(2, 1, unreadable), .status = 1, .from = In::stalled_pipe, .unix_only = nonblocking},
     Case{.name = "StdinDirectory", .out = screen({0, 0, 0, 0}, 0, 0),
          .err = failed(1, 1, unreadable), .status = 1, .from = In::directory},
     Case{.name = "StdinClosed", .out = screen({0, 0, 0, 0}, 0, 0),
@@ -208,13 +244,14 @@ void converse(Process &p, int to, int from, const std::vector<Step> &steps)
 TEST(Pipes, EachPromptComesBeforeTheProgramWaits)
 {
     Process p;
-    converse(p, p.input(), p.output(),
-             {{"", prompt[0]},
-              {"1\n", prompt[1]},
-              {"-2", ""}, // the number may go on
-              {"0\n", prompt[2]},
-              {"\n\n", ""}, // blank lines are passed over
-              {"3 4\n", prompt[3] + shown({1, -20, 3, 4}, -19, 7), false}});
+    converse(
+        p, p.input(), p.output(),
+        {{"", prompt[0]},
+         {"1\n", prompt[1]},
+         {"-2", ""}, // the number may go on
+         {"0\n", prompt[2]},
+         {"\n\n", ""}, // blank lines are passed over
+         {"3 4\n", written(prompt[3] + shown({1, -20, 3, 4}, -19, 7)), false}});
     EXPECT_EQ(p.wait(), 0);
     EXPECT_EQ(drain(p.error()), "");
 }
@@ -226,24 +263,22 @@ TEST(Pipes, AfterABadEntryTheRunEndsWithoutMoreInput)
         p, p.input(), p.output(),
         {{"", prompt[0]},
          {"5\n", prompt[1]},
-         {"x\n", prompt[2] + prompt[3] + shown({5, 0, 0, 0}, 5, 0), false}});
+         {"x\n", written(prompt[2] + prompt[3] + shown({5, 0, 0, 0}, 5, 0)),
+          false}});
     EXPECT_EQ(p.wait(), 1);
-    EXPECT_EQ(drain(p.error()), failed(1, 2, not_int));
+    EXPECT_EQ(drain(p.error()), written(failed(1, 2, not_int)));
 }
 
 // At a terminal, what is typed is echoed, and every line end the program
 // writes reaches the screen as CR LF.
-std::string on_screen(std::string s)
-{
-    for (std::size_t at = 0; (at = s.find('\n', at)) != s.npos; at += 2)
-        s.replace(at, 1, "\r\n");
-    return s;
-}
-
 class Terminal : public testing::Test {
 protected:
     void SetUp() override
     {
+        if (for_windows)
+            GTEST_SKIP() << "wine's console redraws the screen with escape "
+                            "sequences of its own, which hide the program's "
+                            "bytes";
         master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
@@ -278,7 +313,7 @@ TEST_F(Terminal, TypedEntries)
               {"1\n", "1\r\n" + prompt[1]},
               {"2\n", "2\r\n" + prompt[2]},
               {"-3\n", "-3\r\n" + prompt[3]},
-              {"4\n", "4\r\n" + on_screen(shown({1, 2, -3, 4}, 3, 1)), false}});
+              {"4\n", "4\r\n" + crlf(shown({1, 2, -3, 4}, 3, 1)), false}});
     EXPECT_EQ(p.wait(), 0);
     EXPECT_EQ(drain(p.error()), "");
 }
@@ -286,12 +321,11 @@ TEST_F(Terminal, TypedEntries)
 TEST_F(Terminal, EndOfInputTyped)
 {
     Process &p = start();
-    converse(
-        p, master, master,
-        {{"", prompt[0]},
-         {"7\n", "7\r\n" + prompt[1]},
-         {"\x04", prompt[2] + prompt[3] + on_screen(shown({7, 0, 0, 0}, 7, 0)),
-          false}});
+    converse(p, master, master,
+             {{"", prompt[0]},
+              {"7\n", "7\r\n" + prompt[1]},
+              {"\x04", prompt[2] + prompt[3] + crlf(shown({7, 0, 0, 0}, 7, 0)),
+               false}});
     EXPECT_EQ(p.wait(), 1);
     EXPECT_EQ(drain(p.error()), failed(1, 2, ended));
 }
