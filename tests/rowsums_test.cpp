@@ -78,11 +78,8 @@ struct Case {
     const char *unix_only = nullptr; // why the row cannot run on Windows
 };
 
+// Also each case's name in the test's name.
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
-std::string name_of(const testing::TestParamInfo<Case> &c)
-{
-    return c.param.name;
-}
 
 class Dialogue : public testing::TestWithParam<Case> {};
 
@@ -182,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
          .out = screen({1, 2, 0, 0}, 3, 0),
          .err = failed(2, 1, not_int), .status = 1,
          .windows = OnWindows{failed(2, 1, ended), 1}}
-), name_of);
+), testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
     Case{.name = "StdoutFull", .input = "1 2 3 4\n", .out = "",
@@ -217,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
     Case{.name = "BothFail", .out = "",
          .err = failed(1, 1, unreadable) + unwritten, .status = 1,
          .from = In::closed, .to = Out::full}
-), name_of);
+), testing::PrintToStringParamName());
 // clang-format on
 
 // A conversation over pipes held open: after each piece of typing, exactly
