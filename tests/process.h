@@ -12,10 +12,13 @@
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
-// What starts the program under test: the program, or (for the Windows
-// build) wine and the program.
+// What starts the program under test: the program itself, or what runs it
+// here (wine for the Windows program, node for the WASI one) and the program.
 extern const char *const command[];
-inline constexpr bool for_windows = ROWSUMS_FOR_WINDOWS;
+
+// What the program under test was built for.
+enum class Platform { native, windows, wasi };
+inline constexpr Platform platform = Platform::ROWSUMS_PLATFORM;
 
 // Long enough for a loaded machine or a sanitized build to start the program.
 inline constexpr Duration patience = 10s;

@@ -58,12 +58,17 @@ std::string crlf(std::string s)
 }
 
 // Text as the program under test writes it to a pipe or a file.
-std::string written(const std::string &s) { return for_windows ? crlf(s) : s; }
+std::string written(const std::string &s)
+{
+    return platform == Platform::windows ? crlf(s) : s;
+}
 
-// Where the Windows program ends otherwise, line ends aside.
-struct OnWindows {
-    std::string err;
-    int status;
+// How a case ends for the Windows or the WASI program where that differs
+// from Linux (line ends aside), or why it cannot run there.
+struct Elsewhere {
+    std::string err = "";
+    int status = 0;
+    const char *cannot = nullptr;
 };
 
 struct Case {
@@ -74,8 +79,7 @@ struct Case {
     int status = 0;
     In from = In::pipe; // what stdin and stdout are
     Out to = Out::pipe;
-    std::optional<OnWindows> windows = {};
-    const char *unix_only = nullptr; // why the row cannot run on Windows
+    std::optional<Elsewhere> windows = {}, wasi = {};
 };
 
 // Also each case's name in the test's name.
@@ -86,11 +90,13 @@ class Dialogue : public testing::TestWithParam<Case> {};
 TEST_P(Dialogue, WritesExactlyThis)
 {
     const Case &c = GetParam();
-    if (for_windows && c.unix_only)
-        GTEST_SKIP() << c.unix_only;
-    OnWindows end{c.err, c.status};
-    if (for_windows && c.windows)
-        end = *c.windows;
+    Elsewhere end{c.err, c.status};
+    if (auto there = platform == Platform::windows ? c.windows
+                     : platform == Platform::wasi  ? c.wasi
+                                                   : std::nullopt)
+        end = *there;
+    if (end.cannot)
+        GTEST_SKIP() << end.cannot;
     Result r = run(c.input, c.from, c.to);
     EXPECT_EQ(r.out, written(c.out));
     EXPECT_EQ(r.err, written(end.err));
@@ -102,8 +108,14 @@ const char *const out_of_range = "kharej az baze ast";
 const char *const ended = "voroodi tamam shod";
 const char *const unreadable = "voroodi khande nashod";
 const std::string unwritten = "rowsums: khorooji neveshte nashod\n";
-const char *const nonblocking =
-    "a Windows pipe cannot be left non-blocking; wine waits on it instead";
+// Neither Windows nor WASI has SIGPIPE: the write fails.
+const Elsewhere no_sigpipe{unwritten, 1};
+const Elsewhere nonblocking{
+    .cannot =
+        "a Windows pipe cannot be left non-blocking; wine waits on it instead"};
+const Elsewhere node_opens_closed{
+    .cannot = "node gives a closed standard stream /dev/null before the "
+              "program starts"};
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
@@ -178,42 +190,43 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
     Case{.name = "CtrlZ", .input = "1 2\x1a" "3 4\n",
          .out = screen({1, 2, 0, 0}, 3, 0),
          .err = failed(2, 1, not_int), .status = 1,
-         .windows = OnWindows{failed(2, 1, ended), 1}}
+         .windows = Elsewhere{failed(2, 1, ended), 1}}
 ), testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
     Case{.name = "StdoutFull", .input = "1 2 3 4\n", .out = "",
          .err = unwritten, .status = 1, .to = Out::full},
     Case{.name = "StdoutClosed", .input = "1 2 3 4\n", .out = "",
-         .err = unwritten, .status = 1, .to = Out::closed},
-    // Nobody reads any more: it dies of SIGPIPE, as filters do.  Windows
-    // has no SIGPIPE; the write fails.
+         .err = unwritten, .status = 1, .to = Out::closed,
+         .wasi = node_opens_closed},
+    // Nobody reads any more: it dies of SIGPIPE, as filters do.
     Case{.name = "StdoutBrokenPipe", .input = "1 2 3 4\n", .out = "",
          .status = 128 + SIGPIPE, .to = Out::broken_pipe,
-         .windows = OnWindows{unwritten, 1}},
+         .windows = no_sigpipe, .wasi = no_sigpipe},
     Case{.name = "StdinFile", .input = "1 2\n3 4", .out = screen({1, 2, 3, 4}, 3, 7),
          .from = In::file},
     // A read error where a number might go on cuts it short: that entry
     // fails.  After a line end the number was whole.
     Case{.name = "ReadErrorInsideLastEntry", .input = "1 2 3 12",
          .out = screen({1, 2, 3, 0}, 3, 3),
-         .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe, .unix_only = nonblocking},
+         .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe, .windows = nonblocking},
     Case{.name = "ReadErrorInsideFirstEntry", .input = "12",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, unreadable), .status = 1, .from = In::stalled_pipe, .unix_only = nonblocking},
+         .err = failed(1, 1, unreadable), .status = 1, .from = In::stalled_pipe, .windows = nonblocking},
     Case{.name = "ReadErrorAfterLastLine", .input = "1 2 3 12\n",
          .out = screen({1, 2, 3, 12}, 3, 15), .from = In::stalled_pipe,
-         .unix_only = nonblocking},
+         .windows = nonblocking},
     Case{.name = "ReadErrorBeforeAnEntry", .input = "1 2\n",
          .out = screen({1, 2, 0, 0}, 3, 0),
-         .err = failed(2, 1, unreadable), .status = 1, .from = In::stalled_pipe, .unix_only = nonblocking},
+         .err = failed(2, 1, unreadable), .status = 1, .from = In::stalled_pipe, .windows = nonblocking},
     Case{.name = "StdinDirectory", .out = screen({0, 0, 0, 0}, 0, 0),
          .err = failed(1, 1, unreadable), .status = 1, .from = In::directory},
     Case{.name = "StdinClosed", .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, unreadable), .status = 1, .from = In::closed},
+         .err = failed(1, 1, unreadable), .status = 1, .from = In::closed,
+         .wasi = node_opens_closed},
     Case{.name = "BothFail", .out = "",
          .err = failed(1, 1, unreadable) + unwritten, .status = 1,
-         .from = In::closed, .to = Out::full}
+         .from = In::closed, .to = Out::full, .wasi = node_opens_closed}
 ), testing::PrintToStringParamName());
 // clang-format on
 
@@ -272,7 +285,7 @@ class Terminal : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (for_windows)
+        if (platform == Platform::windows)
             GTEST_SKIP() << "wine's console redraws the screen with escape "
                             "sequences of its own, which hide the program's "
                             "bytes";
