@@ -79,16 +79,13 @@ function screen() {
         rows.map((r) => r.textContent.replace(/\s+$/, '')).join('\n').replace(/\n+$/, ''));
 }
 
+// Waits, a bounded time, until the screen is exactly expected.
 async function shows(expected) {
-    try {
-        await page.waitForFunction((want) => {
-            const rows = [...document.querySelectorAll('.xterm-rows > div')];
-            return rows.map((r) => r.textContent.replace(/\s+$/, ''))
-                .join('\n').replace(/\n+$/, '') === want;
-        }, { timeout: patience }, expected);
-    } catch {
-        assert.equal(await screen(), expected);
-    }
+    const deadline = Date.now() + patience;
+    let got;
+    while ((got = await screen()) !== expected && Date.now() < deadline)
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    assert.equal(got, expected);
 }
 
 async function ended(status) {
