@@ -82,7 +82,8 @@ struct Case {
     std::optional<Elsewhere> windows = {}, wasi = {};
 };
 
-// Also each case's name in the test's name.
+// A case prints as its name, which PrintToStringParamName() also makes
+// the test's name.
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class Dialogue : public testing::TestWithParam<Case> {};
@@ -203,22 +204,25 @@ INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
     Case{.name = "StdoutBrokenPipe", .input = "1 2 3 4\n", .out = "",
          .status = 128 + SIGPIPE, .to = Out::broken_pipe,
          .windows = no_sigpipe, .wasi = no_sigpipe},
-    Case{.name = "StdinFile", .input = "1 2\n3 4", .out = screen({1, 2, 3, 4}, 3, 7),
-         .from = In::file},
+    Case{.name = "StdinFile", .input = "1 2\n3 4",
+         .out = screen({1, 2, 3, 4}, 3, 7), .from = In::file},
     // A read error where a number might go on cuts it short: that entry
     // fails.  After a line end the number was whole.
     Case{.name = "ReadErrorInsideLastEntry", .input = "1 2 3 12",
          .out = screen({1, 2, 3, 0}, 3, 3),
-         .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe, .windows = nonblocking},
+         .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe,
+         .windows = nonblocking},
     Case{.name = "ReadErrorInsideFirstEntry", .input = "12",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, unreadable), .status = 1, .from = In::stalled_pipe, .windows = nonblocking},
+         .err = failed(1, 1, unreadable), .status = 1, .from = In::stalled_pipe,
+         .windows = nonblocking},
     Case{.name = "ReadErrorAfterLastLine", .input = "1 2 3 12\n",
          .out = screen({1, 2, 3, 12}, 3, 15), .from = In::stalled_pipe,
          .windows = nonblocking},
     Case{.name = "ReadErrorBeforeAnEntry", .input = "1 2\n",
          .out = screen({1, 2, 0, 0}, 3, 0),
-         .err = failed(2, 1, unreadable), .status = 1, .from = In::stalled_pipe, .windows = nonblocking},
+         .err = failed(2, 1, unreadable), .status = 1, .from = In::stalled_pipe,
+         .windows = nonblocking},
     Case{.name = "StdinDirectory", .out = screen({0, 0, 0, 0}, 0, 0),
          .err = failed(1, 1, unreadable), .status = 1, .from = In::directory},
     Case{.name = "StdinClosed", .out = screen({0, 0, 0, 0}, 0, 0),
