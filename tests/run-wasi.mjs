@@ -9,5 +9,7 @@ const wasi = new WASI({
     returnOnExit: true,
 });
 const program = await WebAssembly.compile(await readFile(process.argv[2]));
-const instance = await WebAssembly.instantiate(program, wasi.getImportObject());
+const instance = await WebAssembly.instantiate(program, {
+    wasi_snapshot_preview1: wasi.wasiImport,
+});
 process.exitCode = wasi.start(instance);
