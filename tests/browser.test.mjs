@@ -1,202 +1,430 @@
-// The page as a person meets it: served on 127.0.0.1, opened in headless
-// Chromium and typed at key by key.  ROWSUMS_WEB names the built page's
-// folder; Chromium is the one on PATH, or CHROMIUM.  Every wait is bounded.
+// The page as a person meets it: served on 127.0.0.1, opened in a browser and
+// typed at.  ROWSUMS_SITE names the built site's folder; ROWSUMS_ENGINE picks
+// one of the engines below (all of them when unset).  Chromium is the one on
+// PATH or CHROMIUM, Firefox the firefox-esr on PATH or FIREFOX.  Every test
+// checks what the program received (the matrix and sums it printed), not
+// only what was echoed.  Every wait is bounded.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
-import { after, before, beforeEach, afterEach, test } from 'node:test';
+import { createRequire } from 'node:module';
+import { extname, join } from 'node:path';
+import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-const web = process.env.ROWSUMS_WEB;
+const site = process.env.ROWSUMS_SITE;
 const patience = 10000;
+const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-    '.css': 'text/css', '.wasm': 'application/wasm',
+    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+    '.wasm': 'application/wasm',
 };
 
-let server, browser, profile, origin;
-let page, errors;
+const which = (name) =>
+    execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+const chromium = () => ({
+    browser: 'chrome',
+    executablePath: process.env.CHROMIUM ?? which('chromium'),
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update',
+           '--disable-sync',
+           // Chromium will not start as root without it.
+           ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+});
+const firefox = (jspi) => ({
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX ?? which('firefox-esr'),
+    extraPrefsFirefox: { 'javascript.options.wasm_js_promise_integration': jspi },
+});
+const desktop = { width: 1000, height: 800 };
+const phone = { width: 320, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+
+// How the page is met: the browser, whether it has JSPI (the page must not
+// care) and the screen.
+const engines = {
+    chromium: { launch: chromium, jspi: true, viewport: desktop },
+    'chromium-no-jspi': { launch: chromium, jspi: false, viewport: desktop },
+    firefox: { launch: () => firefox(true), jspi: true, viewport: desktop },
+    'firefox-no-jspi': { launch: () => firefox(false), jspi: false, viewport: desktop },
+    phone: { launch: chromium, jspi: true, viewport: phone },
+};
+
+let server, origin, loaded;
 
 before(async () => {
-    assert.ok(web, 'ROWSUMS_WEB must name the built page');
+    assert.ok(site, 'ROWSUMS_SITE must name the built site');
     server = createServer((req, res) => {
-        const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
-        try {
-            const body = readFileSync(join(web, path === '/' ? 'index.html' : path));
-            res.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'text/html' });
-            res.end(body);
-        } catch {
-            res.writeHead(404).end();
-        }
+        const name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
+        loaded.push(name);
+        if (!readdirSync(site).includes(name))
+            return res.writeHead(404).end();
+        res.writeHead(200, { 'Content-Type': types[extname(name)] });
+        res.end(readFileSync(join(site, name)));
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    origin = `http://127.0.0.1:${server.address().port}`;
-
-    profile = mkdtempSync(join(tmpdir(), 'rowsums-chromium-'));
-    const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                  '--disable-background-networking', '--disable-component-update',
-                  '--disable-sync'];
-    if (process.getuid?.() === 0)
-        args.push('--no-sandbox'); // Chromium will not start as root without it
-    browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM ??
-            execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(),
-        headless: true,
-        userDataDir: profile,
-        args,
-        timeout: patience,
-    });
+    origin = `http://127.0.0.1:${server.address().port}/`;
 });
 
-after(async () => {
-    await browser?.close();
-    server?.close();
-    if (profile)
-        rmSync(profile, { recursive: true, force: true });
-});
+after(() => server?.close());
 
-beforeEach(async () => {
-    page = await browser.newPage();
-    page.setDefaultTimeout(patience);
-    errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    await page.goto(origin, { waitUntil: 'load' });
-});
-
-afterEach(async () => {
-    assert.deepEqual(errors, [], 'the page raised JavaScript errors');
-    await page.close();
-});
-
-// The terminal's screen as its rows' text, trailing blanks and blank rows
-// at the end left out.
-function screen() {
-    return page.$$eval('.xterm-rows > div', (rows) =>
-        rows.map((r) => r.textContent.replace(/\s+$/, '')).join('\n').replace(/\n+$/, ''));
-}
-
-// Waits, a bounded time, until the screen is exactly expected.
-async function shows(expected) {
-    const deadline = Date.now() + patience;
-    let got;
-    while ((got = await screen()) !== expected && Date.now() < deadline)
-        await new Promise((resolve) => setTimeout(resolve, 20));
-    assert.equal(got, expected);
-}
-
-async function ended(status) {
-    const want = `rowsums ended with exit status ${status}.`;
-    await page.waitForFunction(
-        (w) => document.getElementById('status').textContent === w, {}, want);
-    assert.equal(await page.$eval('#again', (b) => b.hidden), false);
-}
-
-async function type(text) {
-    for (const key of text)
-        await page.keyboard.type(key);
-}
-
-async function enter(text) {
-    await type(text);
-    await page.keyboard.press('Enter');
-}
-
-async function ctrlD() {
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyD');
-    await page.keyboard.up('Control');
-}
-
-const prompt = (row, col) => `satr ${row} sotoon ${col} ra vared konid :`;
-// What follows the last prompt: the matrix m and the row sums, as the screen
-// shows them.
+const prompt = (row, col) => `satr ${row} sotoon ${col} ra vared konid : `;
+const p = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
+const cell = (v) => `${v}    `;
+// What follows the last prompt: the matrix m and the row sums.
 const shown = (m, s1, s2) =>
-    `\n\n\nmatris morede nazar :\n${m[0]}    ${m[1]}\n${m[2]}    ${m[3]}\n` +
-    `\n\n\n\nmajmooe satr aval : ${s1}\nmajmooe satr dovom: ${s2}`;
+    `\n\n\nmatris morede nazar :\n${cell(m[0])}${cell(m[1])}\n${cell(m[2])}${cell(m[3])}\n` +
+    `\n\n\n\nmajmooe satr aval : ${s1}\nmajmooe satr dovom: ${s2}\n`;
+const failed = (row, col, why) => `rowsums: satr ${row} sotoon ${col}: ${why}\n`;
+// The screen after the first entry was typed as echo and the input then
+// ended: the program got the number a.
+const firstThenEnd = (echo, a) =>
+    `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` + shown([a, 0, 0, 0], a, 0) +
+    failed(1, 2, 'voroodi tamam shod');
 
-test('the first prompt is there before anything is typed', async () => {
-    await shows(prompt(1, 1));
-    assert.equal(await page.$eval('#again', (b) => b.hidden), true);
-});
+for (const [name, engine] of Object.entries(engines)) {
+    if (process.env.ROWSUMS_ENGINE && process.env.ROWSUMS_ENGINE !== name)
+        continue;
 
-test('the README session, typed key by key', async () => {
-    const entries = ['12', '-5', '7', '30'];
-    const lines = [];
-    for (const [k, entry] of entries.entries()) {
-        const here = prompt(Math.floor(k / 2) + 1, (k % 2) + 1);
-        await shows([...lines, here].join('\n'));
-        await enter(entry);
-        lines.push(`${here} ${entry}`);
-    }
-    // The line end after 30 is the echo of Enter.
-    await shows(lines.join('\n') + '\n' + shown([12, -5, 7, 30], 7, 37));
-    await ended(0);
-});
+    describe(name, () => {
+        let browser, page, errors;
 
-test('Backspace edits the entry being typed', async () => {
-    await shows(prompt(1, 1));
-    await type('193');
-    await page.keyboard.press('Backspace');
-    await page.keyboard.press('Backspace');
-    await shows(`${prompt(1, 1)} 1`);
-    await enter('2');
-    await shows(`${prompt(1, 1)} 12\n${prompt(1, 2)}`);
-});
+        before(async () => {
+            browser = await puppeteer.launch({ headless: true, timeout: patience, ...engine.launch() });
+        });
+        after(async () => browser?.close());
 
-test('a bad entry: the other prompts at once, the error line in red', async () => {
-    await shows(prompt(1, 1));
-    await enter('5');
-    await enter('x');
-    const error = 'rowsums: satr 1 sotoon 2: adad-e sahih nist';
-    await shows(`${prompt(1, 1)} 5\n${prompt(1, 2)} x\n` +
-                `${prompt(2, 1)} ${prompt(2, 2)}` + shown([5, 0, 0, 0], 5, 0) +
-                '\n' + error);
-    await ended(1);
-    const red = await page.$$eval('.xterm-rows span.xterm-fg-1', (s) =>
-        s.map((e) => e.textContent).join(''));
-    assert.equal(red.replace(/\s+$/, ''), error);
-});
+        // Opens the page afresh; before lets a test change the page's world
+        // before any of its scripts run.
+        async function open(before) {
+            page?.close();
+            page = await browser.newPage();
+            page.setDefaultTimeout(patience);
+            await page.setViewport(engine.viewport);
+            page.on('pageerror', (e) => errors.push(e.message));
+            page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+            await page.evaluateOnNewDocument(() => {
+                document.addEventListener('securitypolicyviolation', (e) =>
+                    console.error(`CSP: ${e.violatedDirective} ${e.blockedURI}`));
+            });
+            if (!engine.jspi && engine.launch === chromium)
+                await page.evaluateOnNewDocument(() => {
+                    delete WebAssembly.Suspending;
+                    delete WebAssembly.promising;
+                });
+            if (before)
+                await page.evaluateOnNewDocument(before);
+            loaded = [];
+            await page.goto(origin, { waitUntil: 'load' });
+        }
 
-test('Ctrl-D on an empty line ends the input', async () => {
-    await shows(prompt(1, 1));
-    await enter('4');
-    await shows(`${prompt(1, 1)} 4\n${prompt(1, 2)}`);
-    await ctrlD();
-    await shows(`${prompt(1, 1)} 4\n${prompt(1, 2)} ${prompt(2, 1)} ${prompt(2, 2)}` +
-                shown([4, 0, 0, 0], 4, 0) +
-                '\nrowsums: satr 1 sotoon 2: voroodi tamam shod');
-    await ended(1);
-});
+        beforeEach(async () => {
+            errors = [];
+            await open();
+        });
 
-test('Ctrl-D after a partial line hands it over', async () => {
-    await shows(prompt(1, 1));
-    await type('8');
-    await ctrlD();
-    await type(' 9');
-    await page.keyboard.press('Enter');
-    await shows(`${prompt(1, 1)} 8 9\n${prompt(1, 2)} ${prompt(2, 1)}`);
-});
+        afterEach(async () => {
+            assert.deepEqual(errors, [], 'the page raised errors');
+            await page.close();
+            page = null;
+        });
 
-test('it runs again', async () => {
-    await shows(prompt(1, 1));
-    await ctrlD();
-    await ended(1);
-    await page.click('#again');
-    await shows(prompt(1, 1));
-    await enter('3');
-    await shows(`${prompt(1, 1)} 3\n${prompt(1, 2)}`);
-});
+        // The terminal as the user sees it: the output, what was typed, and
+        // the line being typed.
+        const screen = () => page.$eval('#terminal', (t) =>
+            t.querySelector('#log').textContent + t.querySelector('#entry').value);
 
-test('without JSPI the page says so instead of starting', async () => {
-    await page.evaluateOnNewDocument(() => {
-        delete WebAssembly.Suspending;
+        async function shows(expected) {
+            const deadline = Date.now() + patience;
+            let got;
+            while ((got = await screen()) !== expected && Date.now() < deadline)
+                await new Promise((resolve) => setTimeout(resolve, 20));
+            assert.equal(got, expected);
+        }
+
+        async function ended(status) {
+            await page.waitForFunction((w) =>
+                document.getElementById('status').textContent === w, {},
+                `rowsums ended with exit status ${status}.`);
+        }
+
+        // Keys: text to type, or the names of keys to press.
+        async function keys(...list) {
+            for (const k of list)
+                if (k.length > 1 && /^[A-Z]/.test(k))
+                    await page.keyboard.press(k);
+                else
+                    await page.keyboard.type(k);
+        }
+
+        async function ctrl(key) {
+            await page.keyboard.down('Control');
+            await page.keyboard.press(key);
+            await page.keyboard.up('Control');
+        }
+
+        // Pastes text into the line as a person does: copied from elsewhere
+        // with Ctrl-C, pasted with Ctrl-V.  (Chromium takes the editing
+        // commands with the keys.)
+        async function paste(text) {
+            const chrome = engine.launch === chromium;
+            await page.evaluate((t) => {
+                const from = document.body.appendChild(document.createElement('textarea'));
+                from.value = t;
+                from.select();
+            }, text);
+            await page.keyboard.down('Control');
+            await page.keyboard.press('KeyC', chrome ? { commands: ['Copy'] } : {});
+            await page.evaluate(() => document.querySelector('textarea').remove());
+            await page.focus('#entry');
+            await page.keyboard.press('KeyV', chrome ? { commands: ['Paste'] } : {});
+            await page.keyboard.up('Control');
+        }
+
+        const focused = () => page.evaluate(() => document.activeElement?.id);
+
+        test('JSPI is there or not, as this engine says', async () => {
+            assert.equal(await page.evaluate(() => 'Suspending' in WebAssembly), engine.jspi);
+        });
+
+        test('the README session, typed key by key', async () => {
+            await shows(p[0]);
+            assert.equal(await focused(), 'entry');
+            assert.equal(await page.$eval('#entry', (e) => e.getAttribute('aria-label')),
+                         'satr 1 sotoon 1 ra vared konid :');
+            let typed = '';
+            for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
+                await shows(typed + p[k]);
+                await keys(entry, 'Enter');
+                typed += `${p[k]}${entry}\n`;
+            }
+            await shows(typed + shown([12, -5, 7, 30], 7, 37));
+            await ended(0);
+            assert.equal(await focused(), 'again');
+            assert.deepEqual([...new Set(loaded)].sort(),
+                             ['index.html', 'page.css', 'page.js', 'rowsums.wasm', 'wasi.js']);
+        });
+
+        // Each row: keys for the first entry, then what the screen and the
+        // program both have as that entry.
+        const edits = [
+            ['Backspace', ['193', 'Backspace', 'Backspace', '2'], '12'],
+            ['Left', ['13', 'ArrowLeft', '2'], '123'],
+            ['Home', ['12', 'Home', '-'], '-12'],
+            ['Delete', ['912', 'Home', 'Delete'], '12'],
+            ['End', ['2', 'Home', '1', 'End', '3'], '123'],
+            ['keys that do not edit', ['4', 'ArrowUp', 'PageUp', 'F1', 'Escape', 'Insert',
+                                       'PageDown', 'ArrowDown', 'End', '5'], '45'],
+            ['Backspace over an emoji', ['7', '😀', 'Backspace'], '7'],
+            ['Backspace over a wide character', ['6', '中', 'Backspace', '9'], '69'],
+        ];
+        for (const [what, list, entry] of edits)
+            test(`editing the line: ${what}`, async () => {
+                await shows(p[0]);
+                await keys(...list);
+                await shows(p[0] + entry);
+                await keys('Enter');
+                await shows(`${p[0]}${entry}\n${p[1]}`);
+                await ctrl('KeyD');
+                await shows(firstThenEnd(entry, Number(entry)));
+                await ended(1);
+            });
+
+        test('pasted lines are handed over as typed, tabs as whitespace', async () => {
+            await shows(p[0]);
+            await paste('1\t2\n3\t4\n');
+            await shows(`${p[0]}1\t2\n3\t4\n${p[1]}${p[2]}${p[3]}` + shown([1, 2, 3, 4], 3, 7));
+            await ended(0);
+        });
+
+        test('a paste without a line end stays in the line', async () => {
+            await shows(p[0]);
+            await keys('9');
+            await paste('12');
+            await keys('Home', 'Delete', 'End', '3', 'Enter');
+            await shows(`${p[0]}123\n${p[1]}`);
+            await ctrl('KeyD');
+            await shows(firstThenEnd('123', 123));
+        });
+
+        test('control characters are shown, never obeyed', async () => {
+            await shows(p[0]);
+            await paste('\u009b2J\x1b]8;;http://example.com/\x07link\x1b]8;;\x07 \x1b[31m5\n');
+            const echo = 'M-^[2J^[]8;;http://example.com/^Glink^[]8;;^G ^[[31m5';
+            await shows(`${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` + shown([0, 0, 0, 0], 0, 0) +
+                        failed(1, 1, 'adad-e sahih nist'));
+            await ended(1);
+            // Nothing but the text and the spans that colour its streams.
+            assert.deepEqual(await page.$$eval('#log *', (all) =>
+                [...new Set(all.map((e) => `${e.tagName} ${e.className}`))].sort()),
+            ['SPAN stderr', 'SPAN stdout', 'SPAN typed']);
+        });
+
+        test('Ctrl-D on an empty line ends the input', async () => {
+            await shows(p[0]);
+            await keys('4', 'Enter');
+            await shows(`${p[0]}4\n${p[1]}`);
+            await ctrl('KeyD');
+            await shows(firstThenEnd('4', 4));
+            await ended(1);
+        });
+
+        test('Ctrl-D after a partial line hands it over', async () => {
+            await shows(p[0]);
+            await keys('8');
+            await ctrl('KeyD');
+            await keys(' 9', 'Enter');
+            await shows(`${p[0]}8 9\n${p[1]}${p[2]}`);
+            await ctrl('KeyD');
+            await shows(`${p[0]}8 9\n${p[1]}${p[2]}${p[3]}` + shown([8, 9, 0, 0], 17, 0) +
+                        failed(2, 1, 'voroodi tamam shod'));
+        });
+
+        test('"End input" ends the input as Ctrl-D does', async () => {
+            await shows(p[0]);
+            await keys('5', 'Enter');
+            await page.click('#end');
+            await shows(firstThenEnd('5', 5));
+            await ended(1);
+        });
+
+        test('Ctrl-C stops the program: ^C and exit status 130', async () => {
+            await shows(p[0]);
+            await keys('3', 'Enter', '5');
+            await shows(`${p[0]}3\n${p[1]}5`);
+            await ctrl('KeyC');
+            await shows(`${p[0]}3\n${p[1]}5^C\n`);
+            await ended(130);
+        });
+
+        test('Ctrl-C with text selected copies, and the program goes on', async () => {
+            await shows(p[0]);
+            await page.$eval('#log', (log) => window.getSelection().selectAllChildren(log));
+            await ctrl('KeyC');
+            await page.evaluate(() => window.getSelection().removeAllRanges());
+            await page.focus('#entry');
+            await keys('2', 'Enter');
+            await shows(`${p[0]}2\n${p[1]}`);
+            assert.equal(await page.$eval('#status', (s) => s.textContent), '');
+        });
+
+        // How "Run it again" is pressed: each starts a fresh run with the
+        // line focused, and what is typed at once is not lost, even from a
+        // phone's keyboard, which sends text without key events.
+        const presses = {
+            click: () => page.click('#again'),
+            'double click': () => page.click('#again', { count: 2 }),
+            Enter: async () => { await page.focus('#again'); await page.keyboard.press('Enter'); },
+            Space: async () => { await page.focus('#again'); await page.keyboard.press(' '); },
+        };
+        for (const [how, press] of Object.entries(presses))
+            test(`"Run it again" by ${how}`, async () => {
+                await shows(p[0]);
+                await keys('1', 'Enter');
+                await ctrl('KeyD');
+                await ended(1);
+                await press();
+                await page.keyboard.sendCharacter('3');
+                await keys('Enter');
+                await shows(`${p[0]}3\n${p[1]}`);
+                assert.equal(await focused(), 'entry');
+                assert.equal(await page.$eval('#status', (s) => s.textContent), '');
+                await keys('4', 'Enter', '5', 'Enter', '6', 'Enter');
+                await shows(`${p[0]}3\n${p[1]}4\n${p[2]}5\n${p[3]}6\n` + shown([3, 4, 5, 6], 7, 11));
+                await ended(0);
+            });
+
+        test('Tab and Shift+Tab move in and out of the terminal, visibly', async () => {
+            await shows(p[0]);
+            const ring = (selector) => page.$eval(selector, (e) => getComputedStyle(e).outlineStyle);
+            const tab = async (back) => {
+                if (back)
+                    await page.keyboard.down('Shift');
+                await page.keyboard.press('Tab');
+                if (back)
+                    await page.keyboard.up('Shift');
+                return focused();
+            };
+            assert.equal(await focused(), 'entry');
+            assert.notEqual(await ring('#terminal'), 'none');
+            assert.equal(await tab('back'), 'again');
+            assert.notEqual(await ring('#again'), 'none');
+            assert.equal(await ring('#terminal'), 'none');
+            assert.equal(await tab('back'), 'end');
+            assert.equal(await tab(), 'again');
+            assert.equal(await tab(), 'entry');
+            assert.notEqual(await tab(), 'entry'); // on, out of the page
+            await page.focus('#entry');
+            await keys('7', 'Enter');
+            await ctrl('KeyD');
+            await shows(firstThenEnd('7', 7));
+        });
+
+        async function violations() {
+            await page.evaluate(axe);
+            return page.evaluate(async () =>
+                (await axe.run(document)).violations.map((v) => `${v.id}: ${v.help}`));
+        }
+
+        test('a screen reader gets the whole dialogue, and axe finds nothing', async () => {
+            await shows(p[0]);
+            assert.deepEqual(await violations(), []);
+            await keys('5', 'Enter', 'x', 'Enter');
+            const all = `${p[0]}5\n${p[1]}x\n${p[2]}${p[3]}` + shown([5, 0, 0, 0], 5, 0) +
+                failed(1, 2, 'adad-e sahih nist');
+            await shows(all);
+            await ended(1);
+            assert.deepEqual(await violations(), []);
+            assert.equal(await page.$eval('[role="log"]', (l) => l.textContent), all);
+            if (engine.launch !== chromium)
+                return; // the accessibility tree is read through Chromium's protocol
+            const tree = await page.accessibility.snapshot({ interestingOnly: false });
+            const text = [];
+            (function walk(node) {
+                if (node.role === 'StaticText')
+                    text.push(node.name);
+                node.children?.forEach(walk);
+            })(tree.children.find(function find(n) {
+                return n.role === 'log' || n.children?.some(find);
+            }));
+            for (const line of ['satr 2 sotoon 2 ra vared konid :', 'matris morede nazar :',
+                                'majmooe satr dovom: 0', 'rowsums: satr 1 sotoon 2: adad-e sahih nist'])
+                assert.ok(text.join('').includes(line), `the tree has no "${line}"`);
+        });
+
+        test('the line is labelled by the prompt it answers', async () => {
+            await shows(p[0]);
+            await keys('1', 'Enter');
+            await shows(`${p[0]}1\n${p[1]}`);
+            assert.equal(await page.$eval('#entry', (e) => e.getAttribute('aria-label')),
+                         'satr 1 sotoon 2 ra vared konid :');
+        });
+
+        test('a browser without WebAssembly is told so', async () => {
+            await open(() => { delete globalThis.WebAssembly; });
+            await page.waitForFunction(() =>
+                document.getElementById('status').textContent ===
+                'This browser cannot run rowsums: it has no WebAssembly.');
+            assert.equal(await screen(), '');
+        });
+
+        if (engine.viewport === phone)
+            test('on a phone: no sideways scrolling, long lines wrap, the line stays in sight', async () => {
+                await shows(p[0]);
+                await page.evaluate(() => document.activeElement.blur());
+                await page.touchscreen.tap(30, await page.$eval('#terminal', (t) =>
+                    t.getBoundingClientRect().top + 10));
+                assert.equal(await focused(), 'entry');
+                const long = '1234567890'.repeat(5);
+                await keys(long);
+                await shows(p[0] + long);
+                const box = await page.$eval('#entry', (e) => e.getBoundingClientRect().toJSON());
+                assert.ok(box.left >= 0 && box.right <= phone.width, `the line is at ${box.left}..${box.right}`);
+                assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), phone.width);
+                await keys('Enter');
+                await shows(`${p[0]}${long}\n${p[1]}${p[2]}${p[3]}` + shown([0, 0, 0, 0], 0, 0) +
+                            failed(1, 1, 'kharej az baze ast'));
+                assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), phone.width);
+            });
     });
-    await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() =>
-        document.getElementById('status').textContent.includes('needs WebAssembly'));
-    assert.equal(await screen(), '');
-});
+}

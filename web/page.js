@@ -1,100 +1,192 @@
-// rowsums at a terminal in the page.  The terminal works in line mode, as a
-// Unix terminal does: what is typed is echoed and can be edited with
-// Backspace, Enter hands the line and its line end to the program, and Ctrl-D
-// hands over a partial line or, on an empty line, ends the input.
-import { Terminal } from './xterm.mjs';
-import { run, supported } from './wasi.js';
+// rowsums in the page, as at a terminal in line mode.  The line being typed
+// is a text field, so it edits, pastes and talks to soft keyboards and screen
+// readers as every text field does; Enter hands the line and its line end to
+// the program, and that line stays on the screen as it was typed.  Ctrl-D
+// (or "End input") hands over a partial line or, on an empty line, ends the
+// input; Ctrl-C with nothing selected stops the program.  Output reaches
+// the page as text nodes only.
+import { run } from './wasi.js';
 
-const RED = '\x1b[31m';
-const PLAIN = '\x1b[0m';
-
-const term = new Terminal({ convertEol: true, cursorBlink: true, rows: 20, cols: 120 });
-term.open(document.getElementById('terminal'));
+const terminal = document.getElementById('terminal');
+const log = document.getElementById('log');
+const form = document.getElementById('line');
+const entry = document.getElementById('entry');
 const status = document.getElementById('status');
+const end = document.getElementById('end');
 const again = document.getElementById('again');
 const encoder = new TextEncoder();
 
-let running = false;
-let line = [];  // what is being typed: code points not yet handed over
-let ready = []; // handed over and not yet read: bytes, or null for the end
-let wake = null; // the program's read, while it waits
+let session = null; // the run going on: its input and its decoders
 
-function hand(chunk) {
-    ready.push(chunk);
-    if (wake) {
-        wake();
-        wake = null;
-    }
+// Control characters are shown, never obeyed: C0 and DEL in caret notation
+// (^[ for ESC), C1 as M- and the caret form of the C0 it mirrors, as a
+// terminal echoes them.  Line ends and tabs are themselves.
+function visible(text) {
+    return text.replace(/[\0-\x08\v-\x1f\x7f-\x9f]/g, (c) => {
+        const code = c.charCodeAt(0);
+        if (code >= 0x80)
+            return 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
+        return '^' + String.fromCharCode(code ^ 0x40);
+    });
 }
 
-term.onData((data) => {
-    if (!running)
-        return;
-    for (const ch of data) {
-        if (ch === '\r' || ch === '\n') {
-            term.write('\r\n');
-            hand(encoder.encode(line.join('') + '\n'));
-            line = [];
-        } else if (ch === '\x7f' || ch === '\b') {
-            if (line.length) {
-                line.pop();
-                term.write('\b \b');
-            }
-        } else if (ch === '\x04') {
-            hand(line.length ? encoder.encode(line.join('')) : null);
-            line = [];
-        } else if (ch >= ' ') {
-            line.push(ch);
-            term.write(ch);
-        }
+function show(text, kind) {
+    let last = log.lastElementChild;
+    if (!last || last.className !== kind) {
+        last = log.appendChild(document.createElement('span'));
+        last.className = kind;
     }
-});
+    last.append(visible(text));
+    // The field is labelled by the prompt it answers: the last line shown.
+    const all = log.textContent;
+    entry.setAttribute('aria-label', all.slice(all.lastIndexOf('\n') + 1).trim() || 'input');
+    fit();
+}
 
-async function read(max) {
-    while (!ready.length)
-        await new Promise((resolve) => { wake = resolve; });
-    const chunk = ready[0];
+function fit() {
+    entry.style.width = `${[...entry.value].length + 1}ch`;
+}
+
+// Hands bytes to the program, or null for the end of the input.
+function hand(bytes) {
+    session.ready.push(bytes);
+    session.wake?.();
+}
+
+async function read(s, max) {
+    while (!s.ready.length && !s.interrupted)
+        await new Promise((resolve) => { s.wake = resolve; });
+    if (s.interrupted)
+        return null;
+    const chunk = s.ready[0];
     if (chunk === null) {
-        ready.shift();
+        s.ready.shift();
         return new Uint8Array(0);
     }
     if (chunk.length > max) {
-        ready[0] = chunk.subarray(max);
+        s.ready[0] = chunk.subarray(max);
         return chunk.subarray(0, max);
     }
-    ready.shift();
+    s.ready.shift();
     return chunk;
 }
 
-function write(fd, bytes) {
-    if (fd === 2)
-        term.write(RED);
-    term.write(bytes);
-    if (fd === 2)
-        term.write(PLAIN);
+function submit(line) {
+    show(`${line}\n`, 'typed');
+    hand(encoder.encode(`${line}\n`));
 }
+
+function endInput() {
+    const partial = entry.value;
+    entry.value = '';
+    fit();
+    if (partial) {
+        show(partial, 'typed');
+        hand(encoder.encode(partial));
+    } else {
+        hand(null);
+    }
+}
+
+function interrupt(s) {
+    s.interrupted = true;
+    s.wake?.();
+}
+
+form.addEventListener('submit', (e) => {
+    e.preventDefault();
+    const line = entry.value;
+    entry.value = '';
+    fit();
+    submit(line);
+});
+
+entry.addEventListener('input', fit);
+
+entry.addEventListener('keydown', (e) => {
+    if (!e.ctrlKey || e.altKey || e.metaKey || e.shiftKey)
+        return;
+    const key = e.key.toLowerCase();
+    if (key === 'd') {
+        e.preventDefault();
+        endInput();
+    } else if (key === 'c' && entry.selectionStart === entry.selectionEnd &&
+               !String(window.getSelection())) {
+        e.preventDefault();
+        show(`${entry.value}^C\n`, 'typed');
+        entry.value = '';
+        interrupt(session);
+    }
+});
+
+// Pasted lines are handed over as if typed, each with its line end; what
+// follows the last line end stays in the field.  Tabs stay whitespace.
+entry.addEventListener('paste', (e) => {
+    const text = e.clipboardData?.getData('text/plain');
+    if (!text || !/[\r\n]/.test(text))
+        return;
+    e.preventDefault();
+    const head = entry.value.slice(0, entry.selectionStart);
+    const tail = entry.value.slice(entry.selectionEnd);
+    const lines = (head + text).split(/\r\n|\r|\n/);
+    const rest = lines.pop();
+    for (const line of lines)
+        submit(line);
+    entry.value = rest + tail;
+    entry.setSelectionRange(rest.length, rest.length);
+    fit();
+});
+
+// A tap or click on the terminal is a tap on the line, unless it selected
+// text to copy.
+terminal.addEventListener('click', () => {
+    if (!String(window.getSelection()))
+        entry.focus();
+});
+
+end.addEventListener('click', () => {
+    if (session) {
+        endInput();
+        entry.focus();
+    }
+});
 
 async function start(program) {
-    term.reset();
-    line = [];
-    ready = [];
+    if (session)
+        interrupt(session);
+    const s = { ready: [], wake: null, interrupted: false };
+    const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
+    session = s;
+    log.replaceChildren();
     status.textContent = '';
-    again.hidden = true;
-    running = true;
-    term.focus();
-    const code = await run(program, { read, write });
-    running = false;
+    entry.value = '';
+    entry.disabled = false;
+    end.disabled = false;
+    entry.focus();
+    const code = await run(program, {
+        read: (max) => read(s, max),
+        write: (fd, bytes) => {
+            if (session === s)
+                show(decoders[fd].decode(bytes, { stream: true }),
+                     fd === 2 ? 'stderr' : 'stdout');
+        },
+    });
+    if (session !== s)
+        return; // run again before it ended
+    const focused = document.activeElement === entry;
+    entry.disabled = true;
+    end.disabled = true;
     status.textContent = `rowsums ended with exit status ${code}.`;
-    again.hidden = false;
-    again.focus();
+    if (focused)
+        again.focus();
 }
 
-if (!supported) {
-    status.textContent = 'This browser cannot run rowsums here: it needs WebAssembly ' +
-        'JavaScript Promise Integration (JSPI), as in Chrome and Edge 137 and later.';
+if (typeof WebAssembly !== 'object') {
+    status.textContent = 'This browser cannot run rowsums: it has no WebAssembly.';
 } else {
     const program = await WebAssembly.compile(
         await (await fetch('rowsums.wasm')).arrayBuffer());
+    again.disabled = false;
     again.addEventListener('click', () => start(program));
     start(program);
 }

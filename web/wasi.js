@@ -1,8 +1,9 @@
 // The eight WASI calls rowsums.wasm makes, for a program whose standard
-// streams are a terminal in this page.  Reading suspends the program, not the
-// page, until the user has typed a line: JSPI (WebAssembly.Suspending and
-// WebAssembly.promising) turns the read's promise into a wait inside wasm.
-// The WASI shims on npm read synchronously, which would block the page.
+// streams are a terminal in this page.  A read has to wait for the user, and
+// a page cannot block, so rowsums.wasm is built with binaryen's Asyncify: the
+// read unwinds the program's stack into memory and returns to run() below,
+// which waits for the line and then rewinds the stack into the same read,
+// now with the line.  That works in every browser with WebAssembly.
 
 const SUCCESS = 0;
 const EBADF = 8;
@@ -11,6 +12,12 @@ const CHARACTER_DEVICE = 2;
 const RIGHTS_FD_READ = 1n << 1n;
 const RIGHTS_FD_WRITE = 1n << 6n;
 
+// Asyncify's states, and room for the stack it saves: the few frames from
+// main down to the read.
+const UNWINDING = 1;
+const REWINDING = 2;
+const SAVED_STACK = 16384;
+
 class Exit extends Error {
     constructor(status) {
         super(`exit ${status}`);
@@ -18,23 +25,25 @@ class Exit extends Error {
     }
 }
 
-export const supported = 'Suspending' in WebAssembly && 'promising' in WebAssembly;
-
 // Runs the compiled program once, to its end.  read(max) resolves to at most
-// max bytes of input, and to no bytes at the end of the input; write(fd,
-// bytes) takes what the program writes to stdout (1) or stderr (2).
-// Resolves to the exit status.
+// max bytes of input, to no bytes at the end of the input, or to null when
+// the run is interrupted; write(fd, bytes) takes what the program writes to
+// stdout (1) or stderr (2).  Resolves to the exit status: 130 when
+// interrupted, as a shell reports a program that SIGINT ended.
 export async function run(program, { read, write }) {
-    let memory;
-    const view = () => new DataView(memory.buffer);
+    let exports;
+    const view = () => new DataView(exports.memory.buffer);
     // The buffers an iovec array names, seen afresh: memory may have grown.
     const buffers = (iovs, count) => {
         const v = view();
         return Array.from({ length: count }, (_, k) =>
-            new Uint8Array(memory.buffer, v.getUint32(iovs + 8 * k, true),
+            new Uint8Array(exports.memory.buffer, v.getUint32(iovs + 8 * k, true),
                            v.getUint32(iovs + 8 * k + 4, true)));
     };
     const stdio = (fd) => fd === 0 || fd === 1 || fd === 2;
+    let waiting = null; // the read the program is unwound for
+    let line = null;    // what it resolved to, for the read being rewound into
+    let saved = null;   // where Asyncify keeps the unwound stack
 
     const wasi = {
         environ_sizes_get(count, size) {
@@ -67,30 +76,50 @@ export async function run(program, { read, write }) {
             view().setUint32(written, total, true);
             return SUCCESS;
         },
-        fd_read: new WebAssembly.Suspending(async (fd, iovs, count, nread) => {
+        fd_read(fd, iovs, count, nread) {
             if (fd !== 0)
                 return EBADF;
-            const max = buffers(iovs, count).reduce((n, b) => n + b.length, 0);
-            const data = await read(max);
-            let at = 0;
-            for (const b of buffers(iovs, count)) {
-                const n = Math.min(b.length, data.length - at);
-                b.set(data.subarray(at, at + n));
-                at += n;
+            if (exports.asyncify_get_state() === REWINDING) {
+                exports.asyncify_stop_rewind();
+                let at = 0;
+                for (const b of buffers(iovs, count)) {
+                    const n = Math.min(b.length, line.length - at);
+                    b.set(line.subarray(at, at + n));
+                    at += n;
+                }
+                view().setUint32(nread, at, true);
+                return SUCCESS;
             }
-            view().setUint32(nread, at, true);
-            return SUCCESS;
-        }),
+            waiting = read(buffers(iovs, count).reduce((n, b) => n + b.length, 0));
+            // Where the stack is saved: a header (where the next frame
+            // goes, where the room ends), then the room.  Taken at the first
+            // read, once the program's constructors have set up its heap
+            // (before them, malloc's memory would be handed out twice), and
+            // never freed.
+            saved ??= exports.malloc(8 + SAVED_STACK);
+            view().setUint32(saved, saved + 8, true);
+            view().setUint32(saved + 4, saved + 8 + SAVED_STACK, true);
+            exports.asyncify_start_unwind(saved);
+            return SUCCESS; // not seen: the program unwinds
+        },
         proc_exit(status) {
             throw new Exit(status);
         },
     };
 
     const instance = await WebAssembly.instantiate(program, { wasi_snapshot_preview1: wasi });
-    memory = instance.exports.memory;
+    exports = instance.exports;
     try {
-        await WebAssembly.promising(instance.exports._start)();
-        return 0;
+        for (;;) {
+            exports._start(); // from the start, or rewinding into the read
+            if (exports.asyncify_get_state() !== UNWINDING)
+                return 0;
+            exports.asyncify_stop_unwind();
+            line = await waiting;
+            if (line === null)
+                return 130;
+            exports.asyncify_start_rewind(saved);
+        }
     } catch (e) {
         if (e instanceof Exit)
             return e.status;
