@@ -1,6 +1,7 @@
 // The page as a person meets it: served on 127.0.0.1, opened in a browser and
 // typed at.  ROWSUMS_SITE names the built site's folder; ROWSUMS_ENGINE picks
-// one of the engines below (all of them when unset).  Chromium is the one on
+// one of the engines below (all of them when unset); ROWSUMS_SCREENSHOTS, a
+// folder for screenshots of the README session.  Chromium is the one on
 // PATH or CHROMIUM, Firefox the firefox-esr on PATH or FIREFOX.  Every test
 // checks what the program received (the matrix and sums it printed), not
 // only what was echoed.  Every wait is bounded.
@@ -201,6 +202,10 @@ for (const [name, engine] of Object.entries(engines)) {
             await shows(typed + shown([12, -5, 7, 30], 7, 37));
             await ended(0);
             assert.equal(await focused(), 'again');
+            // ROWSUMS_SCREENSHOTS=folder keeps what this run showed.
+            if (process.env.ROWSUMS_SCREENSHOTS)
+                await page.screenshot({ fullPage: true,
+                                        path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}.png`) });
             assert.deepEqual([...new Set(loaded)].sort(),
                              ['index.html', 'page.css', 'page.js', 'rowsums.wasm', 'wasi.js']);
         });
