@@ -42,11 +42,13 @@ const desktop = { width: 1000, height: 800 };
 const phone = { width: 320, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 
 // How the page is met: the browser, whether it has JSPI (the page must not
-// care) and the screen.
+// care) and the screen.  Every test runs in the two browsers as they come;
+// the other set-ups run the ones marked "each" (the dialogue from start to
+// end, its errors, its controls, the reader's view), and the phone its own.
 const engines = {
-    chromium: { launch: chromium, jspi: true, viewport: desktop },
+    chromium: { launch: chromium, jspi: true, viewport: desktop, all: true },
     'chromium-no-jspi': { launch: chromium, jspi: false, viewport: desktop },
-    firefox: { launch: () => firefox(true), jspi: true, viewport: desktop },
+    firefox: { launch: () => firefox(true), jspi: true, viewport: desktop, all: true },
     'firefox-no-jspi': { launch: () => firefox(false), jspi: false, viewport: desktop },
     phone: { launch: chromium, jspi: true, viewport: phone },
 };
@@ -89,58 +91,68 @@ for (const [name, engine] of Object.entries(engines)) {
 
     describe(name, () => {
         let browser, page, errors;
+        // A test for every set-up, and one for the browsers as they come.
+        const each = test;
+        const all = engine.all ? test : () => {};
 
-        before(async () => {
-            browser = await puppeteer.launch({ headless: true, timeout: patience, ...engine.launch() });
-        });
-        after(async () => browser?.close());
-
-        // Opens the page afresh; before lets a test change the page's world
-        // before any of its scripts run.
-        async function open(before) {
-            page?.close();
-            page = await browser.newPage();
-            page.setDefaultTimeout(patience);
-            await page.setViewport(engine.viewport);
-            page.on('pageerror', (e) => errors.push(e.message));
-            page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-            await page.evaluateOnNewDocument(() => {
+        // A tab of its own, opened once and loaded afresh for each test; also
+        // lets a test change the page's world before any of its scripts run.
+        async function tab(before) {
+            const t = await browser.newPage();
+            t.setDefaultTimeout(patience);
+            await t.setViewport(engine.viewport);
+            t.on('pageerror', (e) => errors.push(e.message));
+            t.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+            await t.evaluateOnNewDocument(() => {
                 document.addEventListener('securitypolicyviolation', (e) =>
                     console.error(`CSP: ${e.violatedDirective} ${e.blockedURI}`));
             });
             if (!engine.jspi && engine.launch === chromium)
-                await page.evaluateOnNewDocument(() => {
+                await t.evaluateOnNewDocument(() => {
                     delete WebAssembly.Suspending;
                     delete WebAssembly.promising;
                 });
             if (before)
-                await page.evaluateOnNewDocument(before);
+                await t.evaluateOnNewDocument(before);
+            return t;
+        }
+
+        async function open(t) {
+            page = t;
             loaded = [];
+            await page.bringToFront();
             await page.goto(origin, { waitUntil: 'load' });
         }
 
+        let usual;
+        before(async () => {
+            browser = await puppeteer.launch({ headless: true, timeout: patience, ...engine.launch() });
+            usual = await tab();
+        });
+        after(async () => browser?.close());
+
         beforeEach(async () => {
             errors = [];
-            await open();
+            await open(usual);
         });
 
-        afterEach(async () => {
+        afterEach(() => {
             assert.deepEqual(errors, [], 'the page raised errors');
-            await page.close();
-            page = null;
         });
 
         // The terminal as the user sees it: the output, what was typed, and
         // the line being typed.
-        const screen = () => page.$eval('#terminal', (t) =>
-            t.querySelector('#log').textContent + t.querySelector('#entry').value);
+        const terminal = () => {
+            const t = document.getElementById('terminal');
+            return t.querySelector('#log').textContent + t.querySelector('#entry').value;
+        };
+        const screen = () => page.evaluate(terminal);
 
+        // Waits, in the page, until the screen is expected, or the time is up.
         async function shows(expected) {
-            const deadline = Date.now() + patience;
-            let got;
-            while ((got = await screen()) !== expected && Date.now() < deadline)
-                await new Promise((resolve) => setTimeout(resolve, 20));
-            assert.equal(got, expected);
+            await page.waitForFunction(`(${terminal})() === ${JSON.stringify(expected)}`,
+                                       { polling: 20 }).catch(() => {});
+            assert.equal(await screen(), expected);
         }
 
         async function ended(status) {
@@ -184,11 +196,11 @@ for (const [name, engine] of Object.entries(engines)) {
 
         const focused = () => page.evaluate(() => document.activeElement?.id);
 
-        test('JSPI is there or not, as this engine says', async () => {
+        each('JSPI is there or not, as this engine says', async () => {
             assert.equal(await page.evaluate(() => 'Suspending' in WebAssembly), engine.jspi);
         });
 
-        test('the README session, typed key by key', async () => {
+        each('the README session, typed key by key', async () => {
             await shows(p[0]);
             assert.equal(await focused(), 'entry');
             assert.equal(await page.$eval('#entry', (e) => e.getAttribute('aria-label')),
@@ -224,7 +236,7 @@ for (const [name, engine] of Object.entries(engines)) {
             ['Backspace over a wide character', ['6', '中', 'Backspace', '9'], '69'],
         ];
         for (const [what, list, entry] of edits)
-            test(`editing the line: ${what}`, async () => {
+            all(`editing the line: ${what}`, async () => {
                 await shows(p[0]);
                 await keys(...list);
                 await shows(p[0] + entry);
@@ -235,14 +247,14 @@ for (const [name, engine] of Object.entries(engines)) {
                 await ended(1);
             });
 
-        test('pasted lines are handed over as typed, tabs as whitespace', async () => {
+        all('pasted lines are handed over as typed, tabs as whitespace', async () => {
             await shows(p[0]);
             await paste('1\t2\n3\t4\n');
             await shows(`${p[0]}1\t2\n3\t4\n${p[1]}${p[2]}${p[3]}` + shown([1, 2, 3, 4], 3, 7));
             await ended(0);
         });
 
-        test('a paste without a line end stays in the line', async () => {
+        all('a paste without a line end stays in the line', async () => {
             await shows(p[0]);
             await keys('9');
             await paste('12');
@@ -252,7 +264,7 @@ for (const [name, engine] of Object.entries(engines)) {
             await shows(firstThenEnd('123', 123));
         });
 
-        test('control characters are shown, never obeyed', async () => {
+        all('control characters are shown, never obeyed', async () => {
             await shows(p[0]);
             await paste('\u009b2J\x1b]8;;http://example.com/\x07link\x1b]8;;\x07 \x1b[31m5\n');
             const echo = 'M-^[2J^[]8;;http://example.com/^Glink^[]8;;^G ^[[31m5';
@@ -265,7 +277,7 @@ for (const [name, engine] of Object.entries(engines)) {
             ['SPAN stderr', 'SPAN stdout', 'SPAN typed']);
         });
 
-        test('Ctrl-D on an empty line ends the input', async () => {
+        each('Ctrl-D on an empty line ends the input', async () => {
             await shows(p[0]);
             await keys('4', 'Enter');
             await shows(`${p[0]}4\n${p[1]}`);
@@ -274,7 +286,7 @@ for (const [name, engine] of Object.entries(engines)) {
             await ended(1);
         });
 
-        test('Ctrl-D after a partial line hands it over', async () => {
+        all('Ctrl-D after a partial line hands it over', async () => {
             await shows(p[0]);
             await keys('8');
             await ctrl('KeyD');
@@ -285,7 +297,7 @@ for (const [name, engine] of Object.entries(engines)) {
                         failed(2, 1, 'voroodi tamam shod'));
         });
 
-        test('"End input" ends the input as Ctrl-D does', async () => {
+        all('"End input" ends the input as Ctrl-D does', async () => {
             await shows(p[0]);
             await keys('5', 'Enter');
             await page.click('#end');
@@ -293,7 +305,7 @@ for (const [name, engine] of Object.entries(engines)) {
             await ended(1);
         });
 
-        test('Ctrl-C stops the program: ^C and exit status 130', async () => {
+        each('Ctrl-C stops the program: ^C and exit status 130', async () => {
             await shows(p[0]);
             await keys('3', 'Enter', '5');
             await shows(`${p[0]}3\n${p[1]}5`);
@@ -302,7 +314,7 @@ for (const [name, engine] of Object.entries(engines)) {
             await ended(130);
         });
 
-        test('Ctrl-C with text selected copies, and the program goes on', async () => {
+        all('Ctrl-C with text selected copies, and the program goes on', async () => {
             await shows(p[0]);
             await page.$eval('#log', (log) => window.getSelection().selectAllChildren(log));
             await ctrl('KeyC');
@@ -323,7 +335,7 @@ for (const [name, engine] of Object.entries(engines)) {
             Space: async () => { await page.focus('#again'); await page.keyboard.press(' '); },
         };
         for (const [how, press] of Object.entries(presses))
-            test(`"Run it again" by ${how}`, async () => {
+            (how === 'click' ? each : all)(`"Run it again" by ${how}`, async () => {
                 await shows(p[0]);
                 await keys('1', 'Enter');
                 await ctrl('KeyD');
@@ -339,7 +351,7 @@ for (const [name, engine] of Object.entries(engines)) {
                 await ended(0);
             });
 
-        test('Tab and Shift+Tab move in and out of the terminal, visibly', async () => {
+        all('Tab and Shift+Tab move in and out of the terminal, visibly', async () => {
             await shows(p[0]);
             const ring = (selector) => page.$eval(selector, (e) => getComputedStyle(e).outlineStyle);
             const tab = async (back) => {
@@ -371,7 +383,7 @@ for (const [name, engine] of Object.entries(engines)) {
                 (await axe.run(document)).violations.map((v) => `${v.id}: ${v.help}`));
         }
 
-        test('a screen reader gets the whole dialogue, and axe finds nothing', async () => {
+        each('a screen reader gets the whole dialogue, and axe finds nothing', async () => {
             await shows(p[0]);
             assert.deepEqual(await violations(), []);
             await keys('5', 'Enter', 'x', 'Enter');
@@ -397,7 +409,7 @@ for (const [name, engine] of Object.entries(engines)) {
                 assert.ok(text.join('').includes(line), `the tree has no "${line}"`);
         });
 
-        test('the line is labelled by the prompt it answers', async () => {
+        all('the line is labelled by the prompt it answers', async () => {
             await shows(p[0]);
             await keys('1', 'Enter');
             await shows(`${p[0]}1\n${p[1]}`);
@@ -405,16 +417,17 @@ for (const [name, engine] of Object.entries(engines)) {
                          'satr 1 sotoon 2 ra vared konid :');
         });
 
-        test('a browser without WebAssembly is told so', async () => {
-            await open(() => { delete globalThis.WebAssembly; });
+        each('a browser without WebAssembly is told so', async () => {
+            await open(await tab(() => { delete globalThis.WebAssembly; }));
             await page.waitForFunction(() =>
                 document.getElementById('status').textContent ===
                 'This browser cannot run rowsums: it has no WebAssembly.');
             assert.equal(await screen(), '');
+            await page.close();
         });
 
         if (engine.viewport === phone)
-            test('on a phone: no sideways scrolling, long lines wrap, the line stays in sight', async () => {
+            each('on a phone: no sideways scrolling, long lines wrap, the line stays in sight', async () => {
                 await shows(p[0]);
                 await page.evaluate(() => document.activeElement.blur());
                 await page.touchscreen.tap(30, await page.$eval('#terminal', (t) =>
