@@ -426,6 +426,20 @@ for (const [name, engine] of Object.entries(engines)) {
             await page.close();
         });
 
+        all('a program that cannot be loaded is said so', async () => {
+            await open(await tab(() => {
+                const fetched = window.fetch;
+                window.fetch = (url, options) => (String(url).endsWith('rowsums.wasm')
+                    ? Promise.resolve(new Response('', { status: 404, statusText: 'Not Found' }))
+                    : fetched(url, options));
+            }));
+            await page.waitForFunction(() =>
+                document.getElementById('status').textContent ===
+                'rowsums could not be loaded: rowsums.wasm: 404 Not Found');
+            assert.equal(await page.$eval('#again', (b) => b.disabled), true);
+            await page.close();
+        });
+
         if (engine.viewport === phone)
             each('on a phone: no sideways scrolling, long lines wrap, the line stays in sight', async () => {
                 await shows(p[0]);

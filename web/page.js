@@ -4,7 +4,8 @@
 // the program, and that line stays on the screen as it was typed.  Ctrl-D
 // (or "End input") hands over a partial line or, on an empty line, ends the
 // input; Ctrl-C with nothing selected stops the program.  Output reaches
-// the page as text nodes only.
+// the page as text nodes only.  Like wasi.js, it keeps to the JavaScript of
+// every browser with WebAssembly and modules.
 import { run } from './wasi.js';
 
 const terminal = document.getElementById('terminal');
@@ -50,7 +51,8 @@ function fit() {
 // Hands bytes to the program, or null for the end of the input.
 function hand(bytes) {
     session.ready.push(bytes);
-    session.wake?.();
+    if (session.wake)
+        session.wake();
 }
 
 async function read(s, max) {
@@ -90,7 +92,8 @@ function endInput() {
 
 function interrupt(s) {
     s.interrupted = true;
-    s.wake?.();
+    if (s.wake)
+        s.wake();
 }
 
 form.addEventListener('submit', (e) => {
@@ -122,7 +125,7 @@ entry.addEventListener('keydown', (e) => {
 // Pasted lines are handed over as if typed, each with its line end; what
 // follows the last line end stays in the field.  Tabs stay whitespace.
 entry.addEventListener('paste', (e) => {
-    const text = e.clipboardData?.getData('text/plain');
+    const text = e.clipboardData && e.clipboardData.getData('text/plain');
     if (!text || !/[\r\n]/.test(text))
         return;
     e.preventDefault();
@@ -157,7 +160,7 @@ async function start(program) {
     const s = { ready: [], wake: null, interrupted: false };
     const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
     session = s;
-    log.replaceChildren();
+    log.textContent = '';
     status.textContent = '';
     entry.value = '';
     entry.disabled = false;
@@ -181,12 +184,21 @@ async function start(program) {
         again.focus();
 }
 
+async function load() {
+    const response = await fetch('rowsums.wasm');
+    if (!response.ok)
+        throw new Error(`rowsums.wasm: ${response.status} ${response.statusText}`);
+    return WebAssembly.compile(await response.arrayBuffer());
+}
+
 if (typeof WebAssembly !== 'object') {
     status.textContent = 'This browser cannot run rowsums: it has no WebAssembly.';
 } else {
-    const program = await WebAssembly.compile(
-        await (await fetch('rowsums.wasm')).arrayBuffer());
-    again.disabled = false;
-    again.addEventListener('click', () => start(program));
-    start(program);
+    load().then((program) => {
+        again.disabled = false;
+        again.addEventListener('click', () => start(program));
+        start(program);
+    }, (e) => {
+        status.textContent = `rowsums could not be loaded: ${e.message}`;
+    });
 }

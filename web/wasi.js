@@ -3,14 +3,16 @@
 // a page cannot block, so rowsums.wasm is built with binaryen's Asyncify: the
 // read unwinds the program's stack into memory and returns to run() below,
 // which waits for the line and then rewinds the stack into the same read,
-// now with the line.  That works in every browser with WebAssembly.
+// now with the line.  That works in every browser with WebAssembly, and so
+// does this file: it keeps to what those browsers' JavaScript has (no
+// BigInt, no ?. or ??).
 
 const SUCCESS = 0;
 const EBADF = 8;
 const ESPIPE = 70;
 const CHARACTER_DEVICE = 2;
-const RIGHTS_FD_READ = 1n << 1n;
-const RIGHTS_FD_WRITE = 1n << 6n;
+const RIGHTS_FD_READ = 1 << 1; // the low word of a 64-bit rights mask
+const RIGHTS_FD_WRITE = 1 << 6;
 
 // Asyncify's states, and room for the stack it saves: the few frames from
 // main down to the read.
@@ -60,8 +62,9 @@ export async function run(program, { read, write }) {
             const v = view();
             v.setUint8(stat, CHARACTER_DEVICE);
             v.setUint16(stat + 2, 0, true);
-            v.setBigUint64(stat + 8, fd === 0 ? RIGHTS_FD_READ : RIGHTS_FD_WRITE, true);
-            v.setBigUint64(stat + 16, 0n, true);
+            v.setUint32(stat + 8, fd === 0 ? RIGHTS_FD_READ : RIGHTS_FD_WRITE, true);
+            for (const at of [12, 16, 20])
+                v.setUint32(stat + at, 0, true);
             return SUCCESS;
         },
         fd_seek: (fd) => (stdio(fd) ? ESPIPE : EBADF),
@@ -96,7 +99,8 @@ export async function run(program, { read, write }) {
             // read, once the program's constructors have set up its heap
             // (before them, malloc's memory would be handed out twice), and
             // never freed.
-            saved ??= exports.malloc(8 + SAVED_STACK);
+            if (saved === null)
+                saved = exports.malloc(8 + SAVED_STACK);
             view().setUint32(saved, saved + 8, true);
             view().setUint32(saved + 4, saved + 8 + SAVED_STACK, true);
             exports.asyncify_start_unwind(saved);
