@@ -14,3 +14,6 @@ file(COPY_FILE ${CMAKE_CURRENT_LIST_DIR}/changelog ${doc}/changelog)
 execute_process(COMMAND gzip -9n ${doc}/changelog
                                  ${root}/share/man/man1/rowsums.1
                 COMMAND_ERROR_IS_FATAL ANY)
+# The copies have the modes of the checkout, which follow its umask.
+file(CHMOD ${doc}/copyright ${doc}/changelog.gz
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
