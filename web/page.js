@@ -17,7 +17,7 @@ const end = document.getElementById('end');
 const again = document.getElementById('again');
 const encoder = new TextEncoder();
 
-let session = null; // the run going on: its input and its decoders
+let session = null; // the run going on: what it was handed, whether it was stopped
 
 // Control characters are shown, never obeyed: C0 and DEL in caret notation
 // (^[ for ESC), C1 as M- and the caret form of the C0 it mirrors, as a
@@ -166,20 +166,26 @@ async function start(program) {
     entry.disabled = false;
     end.disabled = false;
     entry.focus();
-    const code = await run(program, {
-        read: (max) => read(s, max),
-        write: (fd, bytes) => {
-            if (session === s)
-                show(decoders[fd].decode(bytes, { stream: true }),
-                     fd === 2 ? 'stderr' : 'stdout');
-        },
-    });
+    let ending;
+    try {
+        const code = await run(program, {
+            read: (max) => read(s, max),
+            write: (fd, bytes) => {
+                if (session === s)
+                    show(decoders[fd].decode(bytes, { stream: true }),
+                         fd === 2 ? 'stderr' : 'stdout');
+            },
+        });
+        ending = `rowsums ended with exit status ${code}.`;
+    } catch (e) {
+        ending = `rowsums failed: ${e.message}`;
+    }
     if (session !== s)
         return; // run again before it ended
     const focused = document.activeElement === entry;
     entry.disabled = true;
     end.disabled = true;
-    status.textContent = `rowsums ended with exit status ${code}.`;
+    status.textContent = ending;
     if (focused)
         again.focus();
 }
