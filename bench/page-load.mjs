@@ -1,45 +1,15 @@
 // bench/page-load's measurements: node bench/page-load.mjs SITE OLD_SITE RUNS.
 // Each figure is the median of RUNS, each run in a fresh browser context.
-import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join } from 'node:path';
+import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
+import { chromium, serve } from '../tests/browsers.mjs';
 
 const [site, old, runs] = [process.argv[2], process.argv[3], Number(process.argv[4])];
-const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-    '.css': 'text/css', '.wasm': 'application/wasm',
-};
-
-// Serves a folder's files as they are, as the simplest static host does.
-async function serve(folder) {
-    const server = createServer((req, res) => {
-        const name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
-        if (name === 'blank')
-            return res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>blank</title>');
-        try {
-            const body = readFileSync(join(folder, name));
-            res.writeHead(200, { 'Content-Type': types[extname(name)] ?? 'text/plain' });
-            res.end(body);
-        } catch {
-            res.writeHead(404).end();
-        }
-    });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    return { server, origin: `http://127.0.0.1:${server.address().port}/` };
-}
-
-const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-              '--disable-background-networking', '--disable-component-update',
-              '--disable-sync', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
-const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ??
-        execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(),
-    headless: true,
-    args,
-});
+// An empty page at the site's origin, to fetch the files from.
+const pages = { blank: '<!doctype html><title>blank</title>' };
+const browser = await puppeteer.launch({ headless: true, ...chromium() });
 
 async function slowPage() {
     const context = await browser.createBrowserContext();
@@ -95,7 +65,7 @@ const files = readdirSync(site);
 const bytes = files.map((f) => statSync(join(site, f)).size).reduce((a, b) => a + b, 0);
 const gzipped = files.map((f) => gzipSync(readFileSync(join(site, f)), { level: 9 }).length)
     .reduce((a, b) => a + b, 0);
-const here = await serve(site);
+const here = await serve(site, pages);
 const then = await serve(old);
 const page = await measure(() => firstPrompt(here.origin));
 const floor = await measure(() => allAtOnce(here.origin, files));

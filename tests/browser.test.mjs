@@ -1,43 +1,20 @@
 // The page as a person meets it: served on 127.0.0.1, opened in a browser and
 // typed at.  ROWSUMS_SITE names the built site's folder; ROWSUMS_ENGINE picks
 // one of the engines below (all of them when unset); ROWSUMS_SCREENSHOTS, a
-// folder for screenshots of the README session.  Chromium is the one on
-// PATH or CHROMIUM, Firefox the firefox-esr on PATH or FIREFOX.  Every test
+// folder for screenshots of the README session.  Every test
 // checks what the program received (the matrix and sums it printed), not
 // only what was echoed.  Every wait is bounded.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { extname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
+import { chromium, firefox, serve } from './browsers.mjs';
 
 const site = process.env.ROWSUMS_SITE;
 const patience = 10000;
 const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-    '.wasm': 'application/wasm',
-};
-
-const which = (name) =>
-    execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-const chromium = () => ({
-    browser: 'chrome',
-    executablePath: process.env.CHROMIUM ?? which('chromium'),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update',
-           '--disable-sync',
-           // Chromium will not start as root without it.
-           ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-});
-const firefox = (jspi) => ({
-    browser: 'firefox',
-    executablePath: process.env.FIREFOX ?? which('firefox-esr'),
-    extraPrefsFirefox: { 'javascript.options.wasm_js_promise_integration': jspi },
-});
 const desktop = { width: 1000, height: 800 };
 const phone = { width: 320, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 
@@ -53,23 +30,14 @@ const engines = {
     phone: { launch: chromium, jspi: true, viewport: phone },
 };
 
-let server, origin, loaded;
+let host; // the site, served
 
 before(async () => {
     assert.ok(site, 'ROWSUMS_SITE must name the built site');
-    server = createServer((req, res) => {
-        const name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
-        loaded.push(name);
-        if (!readdirSync(site).includes(name))
-            return res.writeHead(404).end();
-        res.writeHead(200, { 'Content-Type': types[extname(name)] });
-        res.end(readFileSync(join(site, name)));
-    });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    origin = `http://127.0.0.1:${server.address().port}/`;
+    host = await serve(site);
 });
 
-after(() => server?.close());
+after(() => host?.server.close());
 
 const prompt = (row, col) => `satr ${row} sotoon ${col} ra vared konid : `;
 const p = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
@@ -119,9 +87,9 @@ for (const [name, engine] of Object.entries(engines)) {
 
         async function open(t) {
             page = t;
-            loaded = [];
+            host.asked.length = 0;
             await page.bringToFront();
-            await page.goto(origin, { waitUntil: 'load' });
+            await page.goto(host.origin, { waitUntil: 'load' });
         }
 
         let usual;
@@ -203,11 +171,12 @@ for (const [name, engine] of Object.entries(engines)) {
         each('the README session, typed key by key', async () => {
             await shows(p[0]);
             assert.equal(await focused(), 'entry');
-            assert.equal(await page.$eval('#entry', (e) => e.getAttribute('aria-label')),
-                         'satr 1 sotoon 1 ra vared konid :');
             let typed = '';
             for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
                 await shows(typed + p[k]);
+                // The line is labelled by the prompt it answers.
+                assert.equal(await page.$eval('#entry', (e) => e.getAttribute('aria-label')),
+                             p[k].trim());
                 await keys(entry, 'Enter');
                 typed += `${p[k]}${entry}\n`;
             }
@@ -218,7 +187,7 @@ for (const [name, engine] of Object.entries(engines)) {
             if (process.env.ROWSUMS_SCREENSHOTS)
                 await page.screenshot({ fullPage: true,
                                         path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}.png`) });
-            assert.deepEqual([...new Set(loaded)].sort(),
+            assert.deepEqual([...new Set(host.asked)].sort(),
                              ['index.html', 'page.css', 'page.js', 'rowsums.wasm', 'wasi.js']);
         });
 
@@ -277,14 +246,21 @@ for (const [name, engine] of Object.entries(engines)) {
             ['SPAN stderr', 'SPAN stdout', 'SPAN typed']);
         });
 
-        each('Ctrl-D on an empty line ends the input', async () => {
-            await shows(p[0]);
-            await keys('4', 'Enter');
-            await shows(`${p[0]}4\n${p[1]}`);
-            await ctrl('KeyD');
-            await shows(firstThenEnd('4', 4));
-            await ended(1);
-        });
+        // The ways to end the input on an empty line, each handing over no
+        // more than was entered.
+        const enders = {
+            'Ctrl-D': () => ctrl('KeyD'),
+            '"End input"': () => page.click('#end'),
+        };
+        for (const [how, end] of Object.entries(enders))
+            each(`${how} on an empty line ends the input`, async () => {
+                await shows(p[0]);
+                await keys('4', 'Enter');
+                await shows(`${p[0]}4\n${p[1]}`);
+                await end();
+                await shows(firstThenEnd('4', 4));
+                await ended(1);
+            });
 
         all('Ctrl-D after a partial line hands it over', async () => {
             await shows(p[0]);
@@ -295,14 +271,6 @@ for (const [name, engine] of Object.entries(engines)) {
             await ctrl('KeyD');
             await shows(`${p[0]}8 9\n${p[1]}${p[2]}${p[3]}` + shown([8, 9, 0, 0], 17, 0) +
                         failed(2, 1, 'voroodi tamam shod'));
-        });
-
-        all('"End input" ends the input as Ctrl-D does', async () => {
-            await shows(p[0]);
-            await keys('5', 'Enter');
-            await page.click('#end');
-            await shows(firstThenEnd('5', 5));
-            await ended(1);
         });
 
         each('Ctrl-C stops the program: ^C and exit status 130', async () => {
@@ -407,14 +375,6 @@ for (const [name, engine] of Object.entries(engines)) {
             for (const line of ['satr 2 sotoon 2 ra vared konid :', 'matris morede nazar :',
                                 'majmooe satr dovom: 0', 'rowsums: satr 1 sotoon 2: adad-e sahih nist'])
                 assert.ok(text.join('').includes(line), `the tree has no "${line}"`);
-        });
-
-        all('the line is labelled by the prompt it answers', async () => {
-            await shows(p[0]);
-            await keys('1', 'Enter');
-            await shows(`${p[0]}1\n${p[1]}`);
-            assert.equal(await page.$eval('#entry', (e) => e.getAttribute('aria-label')),
-                         'satr 1 sotoon 2 ra vared konid :');
         });
 
         each('a browser without WebAssembly is told so', async () => {

@@ -41,7 +41,6 @@ function show(text, kind) {
     // The field is labelled by the prompt it answers: the last line shown.
     const all = log.textContent;
     entry.setAttribute('aria-label', all.slice(all.lastIndexOf('\n') + 1).trim() || 'input');
-    fit();
 }
 
 function fit() {
