@@ -1,32 +1,69 @@
 // rowsums: asks for the four entries of a 2x2 matrix of whole numbers, shows
 // the matrix back and prints the sum of each row.
 
+#include <charconv>
+#include <climits>
 #include <cstdio>
-#include <iostream>
 
 using namespace std;
 
+static const char *const not_int = "adad-e sahih nist";
+static const char *const out_of_range = "kharej az baze ast";
+static const char *const ended = "voroodi tamam shod";
+static const char *const unreadable = "voroodi khande nashod";
+
+static bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+static bool digit(int c) { return c >= '0' && c <= '9'; }
+
 // Reads one entry into x, which is left alone if the read fails.  Returns why
-// it failed, or nullptr on success.  Once cin has ended or failed, every later
+// it failed, or nullptr on success.  Once the input has ended, every later
 // read fails at once, without waiting and without flushing the prompt.
 static const char *entry(int &x)
 {
-    int v = 0;
-    bool blank = (cin >> ws).eof(); // nothing but whitespace before the end
-    // A read error looks to cin like the end of input.  Met where the number
-    // might go on, it means the number was cut short, not that it ended.
-    bool got = !blank && cin >> v;
-    if (ferror(stdin))
-        return "voroodi khande nashod";
-    if (got) {
-        x = v;
-        return nullptr;
+    if (feof(stdin)) // the last entry ended exactly at the end of the input
+        return ended;
+    fflush(stdout); // the prompt, before we wait for the user
+
+    // getchar() gives EOF both at the end of the input and on a read error;
+    // only ferror() tells them apart.
+    int c;
+    while (space(c = getchar()))
+        ;
+    if (c == EOF)
+        return ferror(stdin) ? unreadable : ended;
+    bool negative = c == '-';
+    if (c == '-' || c == '+')
+        c = getchar(); // a sign alone is gone: it began the entry that failed
+    if (!digit(c)) {
+        if (c != EOF)
+            ungetc(c, stdin);
+        return ferror(stdin) ? unreadable : not_int;
     }
-    if (blank)
-        return "voroodi tamam shod";
-    // A field of digits out of range leaves the nearest limit in v, a field
-    // without digits leaves 0.
-    return v == 0 ? "adad-e sahih nist" : "kharej az baze ast";
+
+    // However many digits come, v stops growing once it is past INT_MAX + 1,
+    // which is out of range with either sign.
+    long long v = 0;
+    for (; digit(c); c = getchar())
+        if (v <= INT_MAX + 1LL)
+            v = v * 10 + (c - '0');
+    if (c != EOF)
+        ungetc(c, stdin); // it begins whatever comes next
+    else if (ferror(stdin))
+        return unreadable; // the error may have cut the number short
+
+    if (negative)
+        v = -v;
+    if (v < INT_MIN || v > INT_MAX)
+        return out_of_range;
+    x = static_cast<int>(v);
+    return nullptr;
+}
+
+static void put(long long v, FILE *to = stdout)
+{
+    char digits[20];
+    char *end = to_chars(digits, digits + sizeof digits, v).ptr;
+    fwrite(digits, 1, static_cast<size_t>(end - digits), to);
 }
 
 int main()
@@ -40,24 +77,33 @@ int main()
     // is flushed: before each read that may wait, and after each line that
     // ends a matrix row or a sum.
     setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    // Buffered too, and flushed after each message, so that a message leaves
+    // whole, in one write.
+    static char message[BUFSIZ];
+    setvbuf(stderr, message, _IOFBF, sizeof message);
 
     for (int i = 0; i < 2; i++)
         for (int j = 0; j < 2; j++) {
-            cout << "satr " << i + 1 << " sotoon " << j + 1
-                 << " ra vared konid : ";
-            const char *failed = entry(a[i][j]); // cin's tie flushes the prompt
-            if (failed && !why) {
-                why = failed;
+            fputs("satr ", stdout);
+            put(i + 1);
+            fputs(" sotoon ", stdout);
+            put(j + 1);
+            fputs(" ra vared konid : ", stdout);
+            // After the first entry that fails, none is read.
+            if (!why && (why = entry(a[i][j]))) {
                 row = i + 1;
                 col = j + 1;
             }
         }
 
-    cout << "\n\n\nmatris morede nazar :\n";
+    fputs("\n\n\nmatris morede nazar :\n", stdout);
     for (int i = 0; i < 2; i++) {
-        for (int j = 0; j < 2; j++)
-            cout << a[i][j] << "    ";
-        cout << endl;
+        for (int j = 0; j < 2; j++) {
+            put(a[i][j]);
+            fputs("    ", stdout);
+        }
+        fputs("\n", stdout);
+        fflush(stdout);
     }
 
     for (int i = 0; i < 2; i++) {
@@ -65,16 +111,32 @@ int main()
         for (int j = 0; j < 2; j++)
             sum[i] += a[i][j];
     }
-    cout << "\n\n\n\nmajmooe satr aval : " << sum[0] << endl;
-    cout << "majmooe satr dovom: " << sum[1] << endl;
+    fputs("\n\n\n\nmajmooe satr aval : ", stdout);
+    put(sum[0]);
+    fputs("\n", stdout);
+    fflush(stdout);
+    fputs("majmooe satr dovom: ", stdout);
+    put(sum[1]);
+    fputs("\n", stdout);
+    fflush(stdout);
 
     int status = 0;
     if (why) {
-        fprintf(stderr, "rowsums: satr %d sotoon %d: %s\n", row, col, why);
+        fputs("rowsums: satr ", stderr);
+        put(row, stderr);
+        fputs(" sotoon ", stderr);
+        put(col, stderr);
+        fputs(": ", stderr);
+        fputs(why, stderr);
+        fputs("\n", stderr);
+        fflush(stderr);
         status = 1;
     }
-    if (!cout.flush() || fflush(stdout) != 0 || ferror(stdout)) {
+    // Some write errors show only when the file is closed (NFS, a quota).
+    bool unwritten = ferror(stdout);
+    if (fclose(stdout) != 0 || unwritten) {
         fputs("rowsums: khorooji neveshte nashod\n", stderr);
+        fflush(stderr);
         status = 1;
     }
     return status;

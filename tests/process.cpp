@@ -144,11 +144,31 @@ Stream stdin_of(In in, std::string_view input, Fd &hold, Fd &writer)
     return {};
 }
 
-Stream stdout_of(Out out, Fd &hold)
+// A regular file of its own in the temporary folder, for as long as the
+// test holds it.
+struct File : Fd {
+    std::string path;
+    ~File()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+};
+
+Stream stdout_of(Out out, File &hold)
 {
     switch (out) {
     case Out::pipe:
         return {};
+    case Out::file:
+    case Out::failing_close: {
+        std::string path = "/tmp/rowsums-out-XXXXXX";
+        hold.fd = mkostemp(path.data(), O_CLOEXEC);
+        if (hold.fd < 0)
+            fail("mkostemp");
+        hold.path = path;
+        return given(hold.fd);
+    }
     case Out::closed:
         return {Stream::closed};
     case Out::full:
@@ -169,8 +189,16 @@ Stream stdout_of(Out out, Fd &hold)
 
 const char *const command[] = {ROWSUMS_COMMAND, nullptr};
 
-Process::Process(Stream in, Stream out)
+Process::Process(Stream in, Stream out, std::vector<std::string> wrapper)
 {
+    // Made before the fork: the child only calls exec.
+    std::vector<char *> argv;
+    for (std::string &arg : wrapper)
+        argv.push_back(arg.data());
+    for (const char *const *arg = command; *arg; arg++)
+        argv.push_back(const_cast<char *>(*arg)); // exec changes none of it
+    argv.push_back(nullptr);
+
     // Writing to a child that has already ended must not end the tests.
     std::signal(SIGPIPE, SIG_IGN);
     keep_standard_fds_open();
@@ -193,8 +221,7 @@ Process::Process(Stream in, Stream out)
         dup2(ep[1], STDERR_FILENO);
         if (isatty(STDIN_FILENO))
             ioctl(STDIN_FILENO, TIOCSCTTY, 0);
-        // execvp's argv is not const, but it changes nothing in it.
-        execvp(command[0], const_cast<char *const *>(command));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
 
@@ -299,8 +326,19 @@ bool quiet(int fd, Duration window)
 
 Result run(std::string_view input, In in, Out out)
 {
-    Fd in_fd, writer, out_fd;
-    Process p(stdin_of(in, input, in_fd, writer), stdout_of(out, out_fd));
+    Fd in_fd, writer;
+    File out_file;
+    Stream to = stdout_of(out, out_file);
+    std::vector<std::string> wrapper;
+    if (out == Out::failing_close) {
+        // Its own output kept off the program's stderr; LeakSanitizer, in a
+        // sanitized program, cannot run under ptrace.
+        wrapper = {"strace", "-f", "-o", "/dev/null"};
+        wrapper.insert(wrapper.end(), {"-P", out_file.path});
+        wrapper.insert(wrapper.end(), {"-e", "inject=close:error=EIO"});
+        wrapper.insert(wrapper.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
+    }
+    Process p(stdin_of(in, input, in_fd, writer), to, wrapper);
     if (p.input() >= 0)
         send(p.input(), input);
     p.close_input();
@@ -325,5 +363,12 @@ Result run(std::string_view input, In in, Out out)
         }
     }
     r.status = p.wait(std::chrono::ceil<Duration>(deadline - Clock::now()));
+    if (out_file.fd >= 0) {
+        char buf[4096];
+        ssize_t n;
+        for (off_t at = 0; (n = pread(out_file.fd, buf, sizeof buf, at)) > 0;
+             at += n)
+            r.out.append(buf, static_cast<std::size_t>(n));
+    }
     return r;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
@@ -34,7 +35,9 @@ class Process {
 public:
     // Starts rowsums with the given stdin and stdout; stderr is always a pipe.
     // A child whose stdin is a terminal gets it as its controlling terminal.
-    explicit Process(Stream in = {}, Stream out = {});
+    // wrapper, if given, starts the command: strace, to inject a fault.
+    explicit Process(Stream in = {}, Stream out = {},
+                     std::vector<std::string> wrapper = {});
     ~Process();
     Process(const Process &) = delete;
     Process &operator=(const Process &) = delete;
@@ -71,9 +74,11 @@ bool quiet(int fd, Duration window);
 
 // What run() gives the program as its stdin and its stdout.  A stalled pipe
 // holds the input, is non-blocking and its writer stays open: a read past the
-// input fails (EAGAIN) instead of waiting or ending.
+// input fails (EAGAIN) instead of waiting or ending.  An output file is a
+// regular file, read back once the program has ended; with failing_close, its
+// close fails (EIO, injected by strace) after every write has gone in.
 enum class In { pipe, file, stalled_pipe, closed, directory };
-enum class Out { pipe, closed, full, broken_pipe };
+enum class Out { pipe, closed, full, broken_pipe, file, failing_close };
 
 struct Result {
     std::string out, err;
@@ -82,5 +87,5 @@ struct Result {
 
 // Runs rowsums to its end with the input on its stdin (a pipe that is then
 // closed, unless in says otherwise), and collects both of its output streams.
-// With stdout not piped, out is empty.
+// With stdout neither piped nor a file, out is empty.
 Result run(std::string_view input, In in = In::pipe, Out out = Out::pipe);

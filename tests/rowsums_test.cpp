@@ -114,6 +114,9 @@ const Elsewhere no_sigpipe{unwritten, 1};
 const Elsewhere nonblocking{
     .cannot =
         "a Windows pipe cannot be left non-blocking; wine waits on it instead"};
+const Elsewhere wine_closes{
+    .cannot = "under wine, a close(2) that strace fails does not reach the "
+              "program as an error"};
 const Elsewhere node_opens_closed{
     .cannot = "node gives a closed standard stream /dev/null before the "
               "program starts"};
@@ -156,6 +159,12 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
     Case{.name = "HugeNumber", .input = "1 99999999999999999999999999 3 4",
          .out = screen({1, 0, 0, 0}, 1, 0),
          .err = failed(1, 2, out_of_range), .status = 1},
+    Case{.name = "PastIntMinByADigit", .input = "-21474836480 2 3 4\n",
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, out_of_range), .status = 1},
+    Case{.name = "EightMillionLeadingZeros",
+         .input = std::string(1 << 23, '0') + "7 1 2 3\n",
+         .out = screen({7, 1, 2, 3}, 8, 5)},
     Case{.name = "LettersAfterDigits", .input = "12abc\n",
          .out = screen({12, 0, 0, 0}, 12, 0),
          .err = failed(1, 2, not_int), .status = 1},
@@ -204,6 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
     Case{.name = "StdoutBrokenPipe", .input = "1 2 3 4\n", .out = "",
          .status = 128 + SIGPIPE, .to = Out::broken_pipe,
          .windows = no_sigpipe, .wasi = no_sigpipe},
+    Case{.name = "StdoutFile", .input = "1 2 3 4\n",
+         .out = screen({1, 2, 3, 4}, 3, 7), .to = Out::file},
+    // Every write went in, and only the close says it did not reach the disk.
+    Case{.name = "StdoutCloseFails", .input = "1 2 3 4\n",
+         .out = screen({1, 2, 3, 4}, 3, 7), .err = unwritten, .status = 1,
+         .to = Out::failing_close, .windows = wine_closes},
     Case{.name = "StdinFile", .input = "1 2\n3 4",
          .out = screen({1, 2, 3, 4}, 3, 7), .from = In::file},
     // A read error where a number might go on cuts it short: that entry
