@@ -1,6 +1,6 @@
 // The page as a person meets it: served on 127.0.0.1, opened in a browser and
 // typed at.  ROWSUMS_SITE names the built site's folder; ROWSUMS_ENGINE picks
-// one of the engines below (all of them when unset); ROWSUMS_SCREENSHOTS, a
+// one of the set-ups below (all of them when unset); ROWSUMS_SCREENSHOTS, a
 // folder for screenshots of the README session.  Every test
 // checks what the program received (the matrix and sums it printed), not
 // only what was echoed.  Every wait is bounded.
@@ -8,27 +8,42 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
+import {
+    after,
+    afterEach,
+    before,
+    beforeEach,
+    describe,
+    test,
+} from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, serve } from './browsers.mjs';
 
 const site = process.env.ROWSUMS_SITE;
 const patience = 10000;
-const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const axe = readFileSync(
+    createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+    'utf8',
+);
 const desktop = { width: 1000, height: 800 };
-const phone = { width: 320, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
-
-// How the page is met: the browser, whether it has JSPI (the page must not
-// care) and the screen.  Every test runs in the two browsers as they come;
-// the other set-ups run the ones marked "each" (the dialogue from start to
-// end, its errors, its controls, the reader's view), and the phone its own.
-const engines = {
-    chromium: { launch: chromium, jspi: true, viewport: desktop, all: true },
-    'chromium-no-jspi': { launch: chromium, jspi: false, viewport: desktop },
-    firefox: { launch: () => firefox(true), jspi: true, viewport: desktop, all: true },
-    'firefox-no-jspi': { launch: () => firefox(false), jspi: false, viewport: desktop },
-    phone: { launch: chromium, jspi: true, viewport: phone },
+const phone = {
+    width: 320,
+    height: 640,
+    isMobile: true,
+    hasTouch: true,
+    deviceScaleFactor: 2,
 };
+
+// How the page is met (tests/setups.json): the browser, whether it has JSPI
+// (the page must not care) and the screen.  Every test runs in the set-ups
+// marked everyTest, the two browsers as they come; the others run the tests
+// marked inEverySetUp (the dialogue from start to end, its errors, its
+// controls, the reader's view), and the phone its own.
+const setups = JSON.parse(
+    readFileSync(new URL('setups.json', import.meta.url), 'utf8'),
+);
+const screens = { desktop, phone };
+const launchers = { chromium, firefox };
 
 let host; // the site, served
 
@@ -46,42 +61,55 @@ const cell = (v) => `${v}    `;
 const shown = (m, s1, s2) =>
     `\n\n\nmatris morede nazar :\n${cell(m[0])}${cell(m[1])}\n${cell(m[2])}${cell(m[3])}\n` +
     `\n\n\n\nmajmooe satr aval : ${s1}\nmajmooe satr dovom: ${s2}\n`;
-const failed = (row, col, why) => `rowsums: satr ${row} sotoon ${col}: ${why}\n`;
+const failed = (row, col, why) =>
+    `rowsums: satr ${row} sotoon ${col}: ${why}\n`;
 // The screen after the first entry was typed as echo and the input then
 // ended: the program got the number a.
 const firstThenEnd = (echo, a) =>
-    `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` + shown([a, 0, 0, 0], a, 0) +
+    `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` +
+    shown([a, 0, 0, 0], a, 0) +
     failed(1, 2, 'voroodi tamam shod');
 
-for (const [name, engine] of Object.entries(engines)) {
+for (const [name, setup] of Object.entries(setups)) {
     if (process.env.ROWSUMS_ENGINE && process.env.ROWSUMS_ENGINE !== name)
         continue;
+    const engine = {
+        chrome: setup.browser === 'chromium',
+        jspi: setup.jspi,
+        viewport: screens[setup.screen],
+        launch: () => launchers[setup.browser](setup.jspi),
+    };
 
     describe(name, () => {
         let browser, page, errors;
         // A test for every set-up, and one for the browsers as they come.
-        const each = test;
-        const all = engine.all ? test : () => {};
+        const inEverySetUp = test;
+        const inBothBrowsers = setup.everyTest ? test : () => {};
 
         // A tab of its own, opened once and loaded afresh for each test; also
         // lets a test change the page's world before any of its scripts run.
-        async function tab(before) {
+        async function tab(setUpWorld) {
             const t = await browser.newPage();
             t.setDefaultTimeout(patience);
             await t.setViewport(engine.viewport);
             t.on('pageerror', (e) => errors.push(e.message));
-            t.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+            t.on(
+                'console',
+                (m) => m.type() === 'error' && errors.push(m.text()),
+            );
             await t.evaluateOnNewDocument(() => {
                 document.addEventListener('securitypolicyviolation', (e) =>
-                    console.error(`CSP: ${e.violatedDirective} ${e.blockedURI}`));
+                    console.error(
+                        `CSP: ${e.violatedDirective} ${e.blockedURI}`,
+                    ),
+                );
             });
-            if (!engine.jspi && engine.launch === chromium)
+            if (!engine.jspi && engine.chrome)
                 await t.evaluateOnNewDocument(() => {
                     delete WebAssembly.Suspending;
                     delete WebAssembly.promising;
                 });
-            if (before)
-                await t.evaluateOnNewDocument(before);
+            if (setUpWorld) await t.evaluateOnNewDocument(setUpWorld);
             return t;
         }
 
@@ -94,7 +122,11 @@ for (const [name, engine] of Object.entries(engines)) {
 
         let usual;
         before(async () => {
-            browser = await puppeteer.launch({ headless: true, timeout: patience, ...engine.launch() });
+            browser = await puppeteer.launch({
+                headless: true,
+                timeout: patience,
+                ...engine.launch(),
+            });
             usual = await tab();
         });
         after(async () => browser?.close());
@@ -112,21 +144,30 @@ for (const [name, engine] of Object.entries(engines)) {
         // the line being typed.
         const terminal = () => {
             const t = document.getElementById('terminal');
-            return t.querySelector('#log').textContent + t.querySelector('#entry').value;
+            return (
+                t.querySelector('#log').textContent +
+                t.querySelector('#entry').value
+            );
         };
         const screen = () => page.evaluate(terminal);
 
         // Waits, in the page, until the screen is expected, or the time is up.
         async function shows(expected) {
-            await page.waitForFunction(`(${terminal})() === ${JSON.stringify(expected)}`,
-                                       { polling: 20 }).catch(() => {});
+            await page
+                .waitForFunction(
+                    `(${terminal})() === ${JSON.stringify(expected)}`,
+                    { polling: 20 },
+                )
+                .catch(() => {});
             assert.equal(await screen(), expected);
         }
 
         async function ended(status) {
-            await page.waitForFunction((w) =>
-                document.getElementById('status').textContent === w, {},
-                `rowsums ended with exit status ${status}.`);
+            await page.waitForFunction(
+                (w) => document.getElementById('status').textContent === w,
+                {},
+                `rowsums ended with exit status ${status}.`,
+            );
         }
 
         // Keys: text to type, or the names of keys to press.
@@ -134,8 +175,7 @@ for (const [name, engine] of Object.entries(engines)) {
             for (const k of list)
                 if (k.length > 1 && /^[A-Z]/.test(k))
                     await page.keyboard.press(k);
-                else
-                    await page.keyboard.type(k);
+                else await page.keyboard.type(k);
         }
 
         async function ctrl(key) {
@@ -148,35 +188,52 @@ for (const [name, engine] of Object.entries(engines)) {
         // with Ctrl-C, pasted with Ctrl-V.  (Chromium takes the editing
         // commands with the keys.)
         async function paste(text) {
-            const chrome = engine.launch === chromium;
+            const chrome = engine.chrome;
             await page.evaluate((t) => {
-                const from = document.body.appendChild(document.createElement('textarea'));
+                const from = document.body.appendChild(
+                    document.createElement('textarea'),
+                );
                 from.value = t;
                 from.select();
             }, text);
             await page.keyboard.down('Control');
-            await page.keyboard.press('KeyC', chrome ? { commands: ['Copy'] } : {});
-            await page.evaluate(() => document.querySelector('textarea').remove());
+            await page.keyboard.press(
+                'KeyC',
+                chrome ? { commands: ['Copy'] } : {},
+            );
+            await page.evaluate(() =>
+                document.querySelector('textarea').remove(),
+            );
             await page.focus('#entry');
-            await page.keyboard.press('KeyV', chrome ? { commands: ['Paste'] } : {});
+            await page.keyboard.press(
+                'KeyV',
+                chrome ? { commands: ['Paste'] } : {},
+            );
             await page.keyboard.up('Control');
         }
 
         const focused = () => page.evaluate(() => document.activeElement?.id);
 
-        each('JSPI is there or not, as this engine says', async () => {
-            assert.equal(await page.evaluate(() => 'Suspending' in WebAssembly), engine.jspi);
+        inEverySetUp('JSPI is there or not, as this engine says', async () => {
+            assert.equal(
+                await page.evaluate(() => 'Suspending' in WebAssembly),
+                engine.jspi,
+            );
         });
 
-        each('the README session, typed key by key', async () => {
+        inEverySetUp('the README session, typed key by key', async () => {
             await shows(p[0]);
             assert.equal(await focused(), 'entry');
             let typed = '';
             for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
                 await shows(typed + p[k]);
                 // The line is labelled by the prompt it answers.
-                assert.equal(await page.$eval('#entry', (e) => e.getAttribute('aria-label')),
-                             p[k].trim());
+                assert.equal(
+                    await page.$eval('#entry', (e) =>
+                        e.getAttribute('aria-label'),
+                    ),
+                    p[k].trim(),
+                );
                 await keys(entry, 'Enter');
                 typed += `${p[k]}${entry}\n`;
             }
@@ -185,10 +242,17 @@ for (const [name, engine] of Object.entries(engines)) {
             assert.equal(await focused(), 'again');
             // ROWSUMS_SCREENSHOTS=folder keeps what this run showed.
             if (process.env.ROWSUMS_SCREENSHOTS)
-                await page.screenshot({ fullPage: true,
-                                        path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}.png`) });
-            assert.deepEqual([...new Set(host.asked)].sort(),
-                             ['index.html', 'page.css', 'page.js', 'rowsums.wasm', 'wasi.js']);
+                await page.screenshot({
+                    fullPage: true,
+                    path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}.png`),
+                });
+            assert.deepEqual([...new Set(host.asked)].sort(), [
+                'index.html',
+                'page.css',
+                'page.js',
+                'rowsums.wasm',
+                'wasi.js',
+            ]);
         });
 
         // Each row: keys for the first entry, then what the screen and the
@@ -199,13 +263,31 @@ for (const [name, engine] of Object.entries(engines)) {
             ['Home', ['12', 'Home', '-'], '-12'],
             ['Delete', ['912', 'Home', 'Delete'], '12'],
             ['End', ['2', 'Home', '1', 'End', '3'], '123'],
-            ['keys that do not edit', ['4', 'ArrowUp', 'PageUp', 'F1', 'Escape', 'Insert',
-                                       'PageDown', 'ArrowDown', 'End', '5'], '45'],
+            [
+                'keys that do not edit',
+                [
+                    '4',
+                    'ArrowUp',
+                    'PageUp',
+                    'F1',
+                    'Escape',
+                    'Insert',
+                    'PageDown',
+                    'ArrowDown',
+                    'End',
+                    '5',
+                ],
+                '45',
+            ],
             ['Backspace over an emoji', ['7', '😀', 'Backspace'], '7'],
-            ['Backspace over a wide character', ['6', '中', 'Backspace', '9'], '69'],
+            [
+                'Backspace over a wide character',
+                ['6', '中', 'Backspace', '9'],
+                '69',
+            ],
         ];
         for (const [what, list, entry] of edits)
-            all(`editing the line: ${what}`, async () => {
+            inBothBrowsers(`editing the line: ${what}`, async () => {
                 await shows(p[0]);
                 await keys(...list);
                 await shows(p[0] + entry);
@@ -216,35 +298,62 @@ for (const [name, engine] of Object.entries(engines)) {
                 await ended(1);
             });
 
-        all('pasted lines are handed over as typed, tabs as whitespace', async () => {
-            await shows(p[0]);
-            await paste('1\t2\n3\t4\n');
-            await shows(`${p[0]}1\t2\n3\t4\n${p[1]}${p[2]}${p[3]}` + shown([1, 2, 3, 4], 3, 7));
-            await ended(0);
-        });
+        inBothBrowsers(
+            'pasted lines are handed over as typed, tabs as whitespace',
+            async () => {
+                await shows(p[0]);
+                await paste('1\t2\n3\t4\n');
+                await shows(
+                    `${p[0]}1\t2\n3\t4\n${p[1]}${p[2]}${p[3]}` +
+                        shown([1, 2, 3, 4], 3, 7),
+                );
+                await ended(0);
+            },
+        );
 
-        all('a paste without a line end stays in the line', async () => {
-            await shows(p[0]);
-            await keys('9');
-            await paste('12');
-            await keys('Home', 'Delete', 'End', '3', 'Enter');
-            await shows(`${p[0]}123\n${p[1]}`);
-            await ctrl('KeyD');
-            await shows(firstThenEnd('123', 123));
-        });
+        inBothBrowsers(
+            'a paste without a line end stays in the line',
+            async () => {
+                await shows(p[0]);
+                await keys('9');
+                await paste('12');
+                await keys('Home', 'Delete', 'End', '3', 'Enter');
+                await shows(`${p[0]}123\n${p[1]}`);
+                await ctrl('KeyD');
+                await shows(firstThenEnd('123', 123));
+            },
+        );
 
-        all('control characters are shown, never obeyed', async () => {
-            await shows(p[0]);
-            await paste('\u009b2J\x1b]8;;http://example.com/\x07link\x1b]8;;\x07 \x1b[31m5\n');
-            const echo = 'M-^[2J^[]8;;http://example.com/^Glink^[]8;;^G ^[[31m5';
-            await shows(`${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` + shown([0, 0, 0, 0], 0, 0) +
-                        failed(1, 1, 'adad-e sahih nist'));
-            await ended(1);
-            // Nothing but the text and the spans that colour its streams.
-            assert.deepEqual(await page.$$eval('#log *', (all) =>
-                [...new Set(all.map((e) => `${e.tagName} ${e.className}`))].sort()),
-            ['SPAN stderr', 'SPAN stdout', 'SPAN typed']);
-        });
+        inBothBrowsers(
+            'control characters are shown, never obeyed',
+            async () => {
+                await shows(p[0]);
+                await paste(
+                    '\u009b2J\x1b]8;;http://example.com/\x07link\x1b]8;;\x07 \x1b[31m5\n',
+                );
+                const echo =
+                    'M-^[2J^[]8;;http://example.com/^Glink^[]8;;^G ^[[31m5';
+                await shows(
+                    `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` +
+                        shown([0, 0, 0, 0], 0, 0) +
+                        failed(1, 1, 'adad-e sahih nist'),
+                );
+                await ended(1);
+                // Nothing but the text and the spans that colour its streams.
+                assert.deepEqual(
+                    await page.$$eval('#log *', (elements) =>
+                        [
+                            ...new Set(
+                                elements.map(
+                                    (e) => `${e.tagName} ${e.className}`,
+                                ),
+                            ),
+                        ].sort(),
+                    ),
+                    ['SPAN stderr', 'SPAN stdout', 'SPAN typed'],
+                );
+            },
+        );
 
         // The ways to end the input on an empty line, each handing over no
         // more than was entered.
@@ -253,7 +362,7 @@ for (const [name, engine] of Object.entries(engines)) {
             '"End input"': () => page.click('#end'),
         };
         for (const [how, end] of Object.entries(enders))
-            each(`${how} on an empty line ends the input`, async () => {
+            inEverySetUp(`${how} on an empty line ends the input`, async () => {
                 await shows(p[0]);
                 await keys('4', 'Enter');
                 await shows(`${p[0]}4\n${p[1]}`);
@@ -262,36 +371,55 @@ for (const [name, engine] of Object.entries(engines)) {
                 await ended(1);
             });
 
-        all('Ctrl-D after a partial line hands it over', async () => {
-            await shows(p[0]);
-            await keys('8');
-            await ctrl('KeyD');
-            await keys(' 9', 'Enter');
-            await shows(`${p[0]}8 9\n${p[1]}${p[2]}`);
-            await ctrl('KeyD');
-            await shows(`${p[0]}8 9\n${p[1]}${p[2]}${p[3]}` + shown([8, 9, 0, 0], 17, 0) +
-                        failed(2, 1, 'voroodi tamam shod'));
-        });
+        inBothBrowsers(
+            'Ctrl-D after a partial line hands it over',
+            async () => {
+                await shows(p[0]);
+                await keys('8');
+                await ctrl('KeyD');
+                await keys(' 9', 'Enter');
+                await shows(`${p[0]}8 9\n${p[1]}${p[2]}`);
+                await ctrl('KeyD');
+                await shows(
+                    `${p[0]}8 9\n${p[1]}${p[2]}${p[3]}` +
+                        shown([8, 9, 0, 0], 17, 0) +
+                        failed(2, 1, 'voroodi tamam shod'),
+                );
+            },
+        );
 
-        each('Ctrl-C stops the program: ^C and exit status 130', async () => {
-            await shows(p[0]);
-            await keys('3', 'Enter', '5');
-            await shows(`${p[0]}3\n${p[1]}5`);
-            await ctrl('KeyC');
-            await shows(`${p[0]}3\n${p[1]}5^C\n`);
-            await ended(130);
-        });
+        inEverySetUp(
+            'Ctrl-C stops the program: ^C and exit status 130',
+            async () => {
+                await shows(p[0]);
+                await keys('3', 'Enter', '5');
+                await shows(`${p[0]}3\n${p[1]}5`);
+                await ctrl('KeyC');
+                await shows(`${p[0]}3\n${p[1]}5^C\n`);
+                await ended(130);
+            },
+        );
 
-        all('Ctrl-C with text selected copies, and the program goes on', async () => {
-            await shows(p[0]);
-            await page.$eval('#log', (log) => window.getSelection().selectAllChildren(log));
-            await ctrl('KeyC');
-            await page.evaluate(() => window.getSelection().removeAllRanges());
-            await page.focus('#entry');
-            await keys('2', 'Enter');
-            await shows(`${p[0]}2\n${p[1]}`);
-            assert.equal(await page.$eval('#status', (s) => s.textContent), '');
-        });
+        inBothBrowsers(
+            'Ctrl-C with text selected copies, and the program goes on',
+            async () => {
+                await shows(p[0]);
+                await page.$eval('#log', (log) =>
+                    window.getSelection().selectAllChildren(log),
+                );
+                await ctrl('KeyC');
+                await page.evaluate(() =>
+                    window.getSelection().removeAllRanges(),
+                );
+                await page.focus('#entry');
+                await keys('2', 'Enter');
+                await shows(`${p[0]}2\n${p[1]}`);
+                assert.equal(
+                    await page.$eval('#status', (s) => s.textContent),
+                    '',
+                );
+            },
+        );
 
         // How "Run it again" is pressed: each starts a fresh run with the
         // line focused, and what is typed at once is not lost, even from a
@@ -299,124 +427,212 @@ for (const [name, engine] of Object.entries(engines)) {
         const presses = {
             click: () => page.click('#again'),
             'double click': () => page.click('#again', { count: 2 }),
-            Enter: async () => { await page.focus('#again'); await page.keyboard.press('Enter'); },
-            Space: async () => { await page.focus('#again'); await page.keyboard.press(' '); },
+            Enter: async () => {
+                await page.focus('#again');
+                await page.keyboard.press('Enter');
+            },
+            Space: async () => {
+                await page.focus('#again');
+                await page.keyboard.press(' ');
+            },
         };
         for (const [how, press] of Object.entries(presses))
-            (how === 'click' ? each : all)(`"Run it again" by ${how}`, async () => {
-                await shows(p[0]);
-                await keys('1', 'Enter');
-                await ctrl('KeyD');
-                await ended(1);
-                await press();
-                await page.keyboard.sendCharacter('3');
-                await keys('Enter');
-                await shows(`${p[0]}3\n${p[1]}`);
-                assert.equal(await focused(), 'entry');
-                assert.equal(await page.$eval('#status', (s) => s.textContent), '');
-                await keys('4', 'Enter', '5', 'Enter', '6', 'Enter');
-                await shows(`${p[0]}3\n${p[1]}4\n${p[2]}5\n${p[3]}6\n` + shown([3, 4, 5, 6], 7, 11));
-                await ended(0);
-            });
+            (how === 'click' ? inEverySetUp : inBothBrowsers)(
+                `"Run it again" by ${how}`,
+                async () => {
+                    await shows(p[0]);
+                    await keys('1', 'Enter');
+                    await ctrl('KeyD');
+                    await ended(1);
+                    await press();
+                    await page.keyboard.sendCharacter('3');
+                    await keys('Enter');
+                    await shows(`${p[0]}3\n${p[1]}`);
+                    assert.equal(await focused(), 'entry');
+                    assert.equal(
+                        await page.$eval('#status', (s) => s.textContent),
+                        '',
+                    );
+                    await keys('4', 'Enter', '5', 'Enter', '6', 'Enter');
+                    await shows(
+                        `${p[0]}3\n${p[1]}4\n${p[2]}5\n${p[3]}6\n` +
+                            shown([3, 4, 5, 6], 7, 11),
+                    );
+                    await ended(0);
+                },
+            );
 
-        all('Tab and Shift+Tab move in and out of the terminal, visibly', async () => {
-            await shows(p[0]);
-            const ring = (selector) => page.$eval(selector, (e) => getComputedStyle(e).outlineStyle);
-            const tab = async (back) => {
-                if (back)
-                    await page.keyboard.down('Shift');
-                await page.keyboard.press('Tab');
-                if (back)
-                    await page.keyboard.up('Shift');
-                return focused();
-            };
-            assert.equal(await focused(), 'entry');
-            assert.notEqual(await ring('#terminal'), 'none');
-            assert.equal(await tab('back'), 'again');
-            assert.notEqual(await ring('#again'), 'none');
-            assert.equal(await ring('#terminal'), 'none');
-            assert.equal(await tab('back'), 'end');
-            assert.equal(await tab(), 'again');
-            assert.equal(await tab(), 'entry');
-            assert.notEqual(await tab(), 'entry'); // on, out of the page
-            await page.focus('#entry');
-            await keys('7', 'Enter');
-            await ctrl('KeyD');
-            await shows(firstThenEnd('7', 7));
-        });
+        inBothBrowsers(
+            'Tab and Shift+Tab move in and out of the terminal, visibly',
+            async () => {
+                await shows(p[0]);
+                const ring = (selector) =>
+                    page.$eval(
+                        selector,
+                        (e) => getComputedStyle(e).outlineStyle,
+                    );
+                const press = async (back) => {
+                    if (back) await page.keyboard.down('Shift');
+                    await page.keyboard.press('Tab');
+                    if (back) await page.keyboard.up('Shift');
+                    return focused();
+                };
+                assert.equal(await focused(), 'entry');
+                assert.notEqual(await ring('#terminal'), 'none');
+                assert.equal(await press('back'), 'again');
+                assert.notEqual(await ring('#again'), 'none');
+                assert.equal(await ring('#terminal'), 'none');
+                assert.equal(await press('back'), 'end');
+                assert.equal(await press(), 'again');
+                assert.equal(await press(), 'entry');
+                assert.notEqual(await press(), 'entry'); // on, out of the page
+                await page.focus('#entry');
+                await keys('7', 'Enter');
+                await ctrl('KeyD');
+                await shows(firstThenEnd('7', 7));
+            },
+        );
 
         async function violations() {
             await page.evaluate(axe);
             return page.evaluate(async () =>
-                (await axe.run(document)).violations.map((v) => `${v.id}: ${v.help}`));
+                (await axe.run(document)).violations.map(
+                    (v) => `${v.id}: ${v.help}`,
+                ),
+            );
         }
 
-        each('a screen reader gets the whole dialogue, and axe finds nothing', async () => {
-            await shows(p[0]);
-            assert.deepEqual(await violations(), []);
-            await keys('5', 'Enter', 'x', 'Enter');
-            const all = `${p[0]}5\n${p[1]}x\n${p[2]}${p[3]}` + shown([5, 0, 0, 0], 5, 0) +
-                failed(1, 2, 'adad-e sahih nist');
-            await shows(all);
-            await ended(1);
-            assert.deepEqual(await violations(), []);
-            assert.equal(await page.$eval('[role="log"]', (l) => l.textContent), all);
-            if (engine.launch !== chromium)
-                return; // the accessibility tree is read through Chromium's protocol
-            const tree = await page.accessibility.snapshot({ interestingOnly: false });
-            const text = [];
-            (function walk(node) {
-                if (node.role === 'StaticText')
-                    text.push(node.name);
-                node.children?.forEach(walk);
-            })(tree.children.find(function find(n) {
-                return n.role === 'log' || n.children?.some(find);
-            }));
-            for (const line of ['satr 2 sotoon 2 ra vared konid :', 'matris morede nazar :',
-                                'majmooe satr dovom: 0', 'rowsums: satr 1 sotoon 2: adad-e sahih nist'])
-                assert.ok(text.join('').includes(line), `the tree has no "${line}"`);
-        });
+        inEverySetUp(
+            'a screen reader gets the whole dialogue, and axe finds nothing',
+            async () => {
+                await shows(p[0]);
+                assert.deepEqual(await violations(), []);
+                await keys('5', 'Enter', 'x', 'Enter');
+                const dialogue =
+                    `${p[0]}5\n${p[1]}x\n${p[2]}${p[3]}` +
+                    shown([5, 0, 0, 0], 5, 0) +
+                    failed(1, 2, 'adad-e sahih nist');
+                await shows(dialogue);
+                await ended(1);
+                assert.deepEqual(await violations(), []);
+                assert.equal(
+                    await page.$eval('[role="log"]', (l) => l.textContent),
+                    dialogue,
+                );
+                if (!engine.chrome) return; // the accessibility tree is read through Chromium's protocol
+                const tree = await page.accessibility.snapshot({
+                    interestingOnly: false,
+                });
+                const text = [];
+                (function walk(node) {
+                    if (node.role === 'StaticText') text.push(node.name);
+                    node.children?.forEach(walk);
+                })(
+                    tree.children.find(function find(n) {
+                        return n.role === 'log' || n.children?.some(find);
+                    }),
+                );
+                for (const line of [
+                    'satr 2 sotoon 2 ra vared konid :',
+                    'matris morede nazar :',
+                    'majmooe satr dovom: 0',
+                    'rowsums: satr 1 sotoon 2: adad-e sahih nist',
+                ])
+                    assert.ok(
+                        text.join('').includes(line),
+                        `the tree has no "${line}"`,
+                    );
+            },
+        );
 
-        each('a browser without WebAssembly is told so', async () => {
-            await open(await tab(() => { delete globalThis.WebAssembly; }));
-            await page.waitForFunction(() =>
-                document.getElementById('status').textContent ===
-                'This browser cannot run rowsums: it has no WebAssembly.');
+        inEverySetUp('a browser without WebAssembly is told so', async () => {
+            await open(
+                await tab(() => {
+                    delete globalThis.WebAssembly;
+                }),
+            );
+            await page.waitForFunction(
+                () =>
+                    document.getElementById('status').textContent ===
+                    'This browser cannot run rowsums: it has no WebAssembly.',
+            );
             assert.equal(await screen(), '');
             await page.close();
         });
 
-        all('a program that cannot be loaded is said so', async () => {
-            await open(await tab(() => {
-                const fetched = window.fetch;
-                window.fetch = (url, options) => (String(url).endsWith('rowsums.wasm')
-                    ? Promise.resolve(new Response('', { status: 404, statusText: 'Not Found' }))
-                    : fetched(url, options));
-            }));
-            await page.waitForFunction(() =>
-                document.getElementById('status').textContent ===
-                'rowsums could not be loaded: rowsums.wasm: 404 Not Found');
-            assert.equal(await page.$eval('#again', (b) => b.disabled), true);
-            await page.close();
-        });
+        inBothBrowsers(
+            'a program that cannot be loaded is said so',
+            async () => {
+                await open(
+                    await tab(() => {
+                        const fetched = window.fetch;
+                        window.fetch = (url, options) =>
+                            String(url).endsWith('rowsums.wasm')
+                                ? Promise.resolve(
+                                      new Response('', {
+                                          status: 404,
+                                          statusText: 'Not Found',
+                                      }),
+                                  )
+                                : fetched(url, options);
+                    }),
+                );
+                await page.waitForFunction(
+                    () =>
+                        document.getElementById('status').textContent ===
+                        'rowsums could not be loaded: rowsums.wasm: 404 Not Found',
+                );
+                assert.equal(
+                    await page.$eval('#again', (b) => b.disabled),
+                    true,
+                );
+                await page.close();
+            },
+        );
 
         if (engine.viewport === phone)
-            each('on a phone: no sideways scrolling, long lines wrap, the line stays in sight', async () => {
-                await shows(p[0]);
-                await page.evaluate(() => document.activeElement.blur());
-                await page.touchscreen.tap(30, await page.$eval('#terminal', (t) =>
-                    t.getBoundingClientRect().top + 10));
-                assert.equal(await focused(), 'entry');
-                const long = '1234567890'.repeat(5);
-                await keys(long);
-                await shows(p[0] + long);
-                const box = await page.$eval('#entry', (e) => e.getBoundingClientRect().toJSON());
-                assert.ok(box.left >= 0 && box.right <= phone.width, `the line is at ${box.left}..${box.right}`);
-                assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), phone.width);
-                await keys('Enter');
-                await shows(`${p[0]}${long}\n${p[1]}${p[2]}${p[3]}` + shown([0, 0, 0, 0], 0, 0) +
-                            failed(1, 1, 'kharej az baze ast'));
-                assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), phone.width);
-            });
+            inEverySetUp(
+                'on a phone: no sideways scrolling, long lines wrap, the line stays in sight',
+                async () => {
+                    await shows(p[0]);
+                    await page.evaluate(() => document.activeElement.blur());
+                    await page.touchscreen.tap(
+                        30,
+                        await page.$eval(
+                            '#terminal',
+                            (t) => t.getBoundingClientRect().top + 10,
+                        ),
+                    );
+                    assert.equal(await focused(), 'entry');
+                    const long = '1234567890'.repeat(5);
+                    await keys(long);
+                    await shows(p[0] + long);
+                    const box = await page.$eval('#entry', (e) =>
+                        e.getBoundingClientRect().toJSON(),
+                    );
+                    assert.ok(
+                        box.left >= 0 && box.right <= phone.width,
+                        `the line is at ${box.left}..${box.right}`,
+                    );
+                    assert.equal(
+                        await page.evaluate(
+                            () => document.documentElement.scrollWidth,
+                        ),
+                        phone.width,
+                    );
+                    await keys('Enter');
+                    await shows(
+                        `${p[0]}${long}\n${p[1]}${p[2]}${p[3]}` +
+                            shown([0, 0, 0, 0], 0, 0) +
+                            failed(1, 1, 'kharej az baze ast'),
+                    );
+                    assert.equal(
+                        await page.evaluate(
+                            () => document.documentElement.scrollWidth,
+                        ),
+                        phone.width,
+                    );
+                },
+            );
     });
 }

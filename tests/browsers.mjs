@@ -6,27 +6,39 @@ import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
 
 const which = (name) =>
-    execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    execFileSync('sh', ['-c', `command -v ${name}`], {
+        encoding: 'utf8',
+    }).trim();
 
 // puppeteer.launch() options for each browser.
 export const chromium = () => ({
     browser: 'chrome',
     executablePath: process.env.CHROMIUM ?? which('chromium'),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update',
-           '--disable-sync',
-           // Chromium will not start as root without it.
-           ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    args: [
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        // Chromium will not start as root without it.
+        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    ],
 });
 export const firefox = (jspi) => ({
     browser: 'firefox',
     executablePath: process.env.FIREFOX ?? which('firefox-esr'),
-    extraPrefsFirefox: { 'javascript.options.wasm_js_promise_integration': jspi },
+    extraPrefsFirefox: {
+        'javascript.options.wasm_js_promise_integration': jspi,
+    },
 });
 
 const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-    '.css': 'text/css', '.wasm': 'application/wasm',
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.mjs': 'text/javascript',
+    '.css': 'text/css',
+    '.wasm': 'application/wasm',
 };
 
 // Serves the files of folder as they are, as the simplest static host does,
@@ -34,15 +46,24 @@ const types = {
 export async function serve(folder, pages = {}) {
     const asked = [];
     const server = createServer((req, res) => {
-        const name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
+        const name =
+            new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
         asked.push(name);
         if (name in pages)
-            return res.writeHead(200, { 'Content-Type': 'text/html' }).end(pages[name]);
+            return res
+                .writeHead(200, { 'Content-Type': 'text/html' })
+                .end(pages[name]);
         if (!readdirSync(folder).includes(name))
             return res.writeHead(404).end();
-        res.writeHead(200, { 'Content-Type': types[extname(name)] ?? 'application/octet-stream' });
+        res.writeHead(200, {
+            'Content-Type': types[extname(name)] ?? 'application/octet-stream',
+        });
         res.end(readFileSync(join(folder, name)));
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    return { server, asked, origin: `http://127.0.0.1:${server.address().port}/` };
+    return {
+        server,
+        asked,
+        origin: `http://127.0.0.1:${server.address().port}/`,
+    };
 }

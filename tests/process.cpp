@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -187,7 +189,42 @@ Stream stdout_of(Out out, File &hold)
 
 } // namespace
 
-const char *const command[] = {ROWSUMS_COMMAND, nullptr};
+namespace {
+
+std::vector<std::string> command_from(const char *words)
+{
+    std::vector<std::string> argv;
+    std::string_view rest = words ? words : ROWSUMS_PROGRAM;
+    while (!rest.empty()) {
+        std::size_t at = std::min(rest.find(' '), rest.size());
+        if (at > 0)
+            argv.emplace_back(rest.substr(0, at));
+        rest.remove_prefix(std::min(at + 1, rest.size()));
+    }
+    return argv;
+}
+
+// An unknown platform would make every case expect the wrong thing: it ends
+// the tests before any runs.
+Platform platform_from(const char *name)
+{
+    std::string_view n = name ? name : "native";
+    if (n == "native")
+        return Platform::native;
+    if (n == "windows")
+        return Platform::windows;
+    if (n == "wasi")
+        return Platform::wasi;
+    std::fprintf(stderr, "ROWSUMS_PLATFORM=%s: not native, windows or wasi\n",
+                 name);
+    std::exit(2);
+}
+
+} // namespace
+
+const std::vector<std::string> command =
+    command_from(std::getenv("ROWSUMS_COMMAND"));
+const Platform platform = platform_from(std::getenv("ROWSUMS_PLATFORM"));
 
 Process::Process(Stream in, Stream out, std::vector<std::string> wrapper)
 {
@@ -195,8 +232,8 @@ Process::Process(Stream in, Stream out, std::vector<std::string> wrapper)
     std::vector<char *> argv;
     for (std::string &arg : wrapper)
         argv.push_back(arg.data());
-    for (const char *const *arg = command; *arg; arg++)
-        argv.push_back(const_cast<char *>(*arg)); // exec changes none of it
+    for (const std::string &arg : command)
+        argv.push_back(const_cast<char *>(arg.c_str())); // exec changes none
     argv.push_back(nullptr);
 
     // Writing to a child that has already ended must not end the tests.
@@ -222,6 +259,9 @@ Process::Process(Stream in, Stream out, std::vector<std::string> wrapper)
         if (isatty(STDIN_FILENO))
             ioctl(STDIN_FILENO, TIOCSCTTY, 0);
         execvp(argv[0], argv.data());
+        std::string why = "cannot run " + std::string(argv[0]) + ": " +
+                          std::strerror(errno) + "\n";
+        [[maybe_unused]] auto n = write(STDERR_FILENO, why.data(), why.size());
         _exit(127);
     }
 

@@ -13,13 +13,15 @@
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
-// What starts the program under test: the program itself, or what runs it
-// here (wine for the Windows program, node for the WASI one) and the program.
-extern const char *const command[];
+// What starts the program under test: ROWSUMS_COMMAND, words separated by
+// spaces (what runs it here, if anything, and the program: "qemu-arm
+// build/arm32/rowsums"), or else the program built beside the tests.
+extern const std::vector<std::string> command;
 
-// What the program under test was built for.
+// What the program under test was built for: ROWSUMS_PLATFORM, "native"
+// (any Linux, emulated or not) by default, "windows" or "wasi".
 enum class Platform { native, windows, wasi };
-inline constexpr Platform platform = Platform::ROWSUMS_PLATFORM;
+extern const Platform platform;
 
 // Long enough for a loaded machine or a sanitized build to start the program.
 inline constexpr Duration patience = 10s;

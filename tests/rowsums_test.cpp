@@ -86,6 +86,19 @@ struct Case {
 // the test's name.
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
+// Every other test needs the program under test to start.  ctest runs this
+// first, and none of the others when it fails.
+TEST(Program, Starts)
+{
+    std::string words;
+    for (const std::string &w : command)
+        words += " " + w;
+    ASSERT_FALSE(command.empty()) << "ROWSUMS_COMMAND names no program";
+    Result r = run("1 2 3 4\n");
+    EXPECT_EQ(r.out.substr(0, prompt[0].size()), prompt[0])
+        << "the command:" << words << "\nits stderr: " << r.err;
+}
+
 class Dialogue : public testing::TestWithParam<Case> {};
 
 TEST_P(Dialogue, WritesExactlyThis)

@@ -23,6 +23,7 @@ let session = null; // the run going on: what it was handed, whether it was stop
 // (^[ for ESC), C1 as M- and the caret form of the C0 it mirrors, as a
 // terminal echoes them.  Line ends and tabs are themselves.
 function visible(text) {
+    // eslint-disable-next-line no-control-regex -- they are what it finds
     return text.replace(/[\0-\x08\v-\x1f\x7f-\x9f]/g, (c) => {
         const code = c.charCodeAt(0);
         if (code >= 0x80)
@@ -40,7 +41,10 @@ function show(text, kind) {
     last.append(visible(text));
     // The field is labelled by the prompt it answers: the last line shown.
     const all = log.textContent;
-    entry.setAttribute('aria-label', all.slice(all.lastIndexOf('\n') + 1).trim() || 'input');
+    entry.setAttribute(
+        'aria-label',
+        all.slice(all.lastIndexOf('\n') + 1).trim() || 'input',
+    );
 }
 
 function fit() {
@@ -50,15 +54,15 @@ function fit() {
 // Hands bytes to the program, or null for the end of the input.
 function hand(bytes) {
     session.ready.push(bytes);
-    if (session.wake)
-        session.wake();
+    if (session.wake) session.wake();
 }
 
 async function read(s, max) {
     while (!s.ready.length && !s.interrupted)
-        await new Promise((resolve) => { s.wake = resolve; });
-    if (s.interrupted)
-        return null;
+        await new Promise((resolve) => {
+            s.wake = resolve;
+        });
+    if (s.interrupted) return null;
     const chunk = s.ready[0];
     if (chunk === null) {
         s.ready.shift();
@@ -91,8 +95,7 @@ function endInput() {
 
 function interrupt(s) {
     s.interrupted = true;
-    if (s.wake)
-        s.wake();
+    if (s.wake) s.wake();
 }
 
 form.addEventListener('submit', (e) => {
@@ -106,14 +109,16 @@ form.addEventListener('submit', (e) => {
 entry.addEventListener('input', fit);
 
 entry.addEventListener('keydown', (e) => {
-    if (!e.ctrlKey || e.altKey || e.metaKey || e.shiftKey)
-        return;
+    if (!e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return;
     const key = e.key.toLowerCase();
     if (key === 'd') {
         e.preventDefault();
         endInput();
-    } else if (key === 'c' && entry.selectionStart === entry.selectionEnd &&
-               !String(window.getSelection())) {
+    } else if (
+        key === 'c' &&
+        entry.selectionStart === entry.selectionEnd &&
+        !String(window.getSelection())
+    ) {
         e.preventDefault();
         show(`${entry.value}^C\n`, 'typed');
         entry.value = '';
@@ -125,15 +130,13 @@ entry.addEventListener('keydown', (e) => {
 // follows the last line end stays in the field.  Tabs stay whitespace.
 entry.addEventListener('paste', (e) => {
     const text = e.clipboardData && e.clipboardData.getData('text/plain');
-    if (!text || !/[\r\n]/.test(text))
-        return;
+    if (!text || !/[\r\n]/.test(text)) return;
     e.preventDefault();
     const head = entry.value.slice(0, entry.selectionStart);
     const tail = entry.value.slice(entry.selectionEnd);
     const lines = (head + text).split(/\r\n|\r|\n/);
     const rest = lines.pop();
-    for (const line of lines)
-        submit(line);
+    for (const line of lines) submit(line);
     entry.value = rest + tail;
     entry.setSelectionRange(rest.length, rest.length);
     fit();
@@ -142,8 +145,7 @@ entry.addEventListener('paste', (e) => {
 // A tap or click on the terminal is a tap on the line, unless it selected
 // text to copy.
 terminal.addEventListener('click', () => {
-    if (!String(window.getSelection()))
-        entry.focus();
+    if (!String(window.getSelection())) entry.focus();
 });
 
 end.addEventListener('click', () => {
@@ -154,8 +156,7 @@ end.addEventListener('click', () => {
 });
 
 async function start(program) {
-    if (session)
-        interrupt(session);
+    if (session) interrupt(session);
     const s = { ready: [], wake: null, interrupted: false };
     const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
     session = s;
@@ -171,39 +172,45 @@ async function start(program) {
             read: (max) => read(s, max),
             write: (fd, bytes) => {
                 if (session === s)
-                    show(decoders[fd].decode(bytes, { stream: true }),
-                         fd === 2 ? 'stderr' : 'stdout');
+                    show(
+                        decoders[fd].decode(bytes, { stream: true }),
+                        fd === 2 ? 'stderr' : 'stdout',
+                    );
             },
         });
         ending = `rowsums ended with exit status ${code}.`;
     } catch (e) {
         ending = `rowsums failed: ${e.message}`;
     }
-    if (session !== s)
-        return; // run again before it ended
+    if (session !== s) return; // run again before it ended
     const focused = document.activeElement === entry;
     entry.disabled = true;
     end.disabled = true;
     status.textContent = ending;
-    if (focused)
-        again.focus();
+    if (focused) again.focus();
 }
 
 async function load() {
     const response = await fetch('rowsums.wasm');
     if (!response.ok)
-        throw new Error(`rowsums.wasm: ${response.status} ${response.statusText}`);
+        throw new Error(
+            `rowsums.wasm: ${response.status} ${response.statusText}`,
+        );
     return WebAssembly.compile(await response.arrayBuffer());
 }
 
 if (typeof WebAssembly !== 'object') {
-    status.textContent = 'This browser cannot run rowsums: it has no WebAssembly.';
+    status.textContent =
+        'This browser cannot run rowsums: it has no WebAssembly.';
 } else {
-    load().then((program) => {
-        again.disabled = false;
-        again.addEventListener('click', () => start(program));
-        start(program);
-    }, (e) => {
-        status.textContent = `rowsums could not be loaded: ${e.message}`;
-    });
+    load().then(
+        (program) => {
+            again.disabled = false;
+            again.addEventListener('click', () => start(program));
+            start(program);
+        },
+        (e) => {
+            status.textContent = `rowsums could not be loaded: ${e.message}`;
+        },
+    );
 }

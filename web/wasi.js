@@ -38,14 +38,20 @@ export async function run(program, { read, write }) {
     // The buffers an iovec array names, seen afresh: memory may have grown.
     const buffers = (iovs, count) => {
         const v = view();
-        return Array.from({ length: count }, (_, k) =>
-            new Uint8Array(exports.memory.buffer, v.getUint32(iovs + 8 * k, true),
-                           v.getUint32(iovs + 8 * k + 4, true)));
+        return Array.from(
+            { length: count },
+            (_, k) =>
+                new Uint8Array(
+                    exports.memory.buffer,
+                    v.getUint32(iovs + 8 * k, true),
+                    v.getUint32(iovs + 8 * k + 4, true),
+                ),
+        );
     };
     const stdio = (fd) => fd === 0 || fd === 1 || fd === 2;
     let waiting = null; // the read the program is unwound for
-    let line = null;    // what it resolved to, for the read being rewound into
-    let saved = null;   // where Asyncify keeps the unwound stack
+    let line = null; // what it resolved to, for the read being rewound into
+    let saved = null; // where Asyncify keeps the unwound stack
 
     const wasi = {
         environ_sizes_get(count, size) {
@@ -56,21 +62,22 @@ export async function run(program, { read, write }) {
         environ_get: () => SUCCESS,
         fd_close: (fd) => (stdio(fd) ? SUCCESS : EBADF),
         fd_fdstat_get(fd, stat) {
-            if (!stdio(fd))
-                return EBADF;
+            if (!stdio(fd)) return EBADF;
             // A terminal: a character device that cannot seek.
             const v = view();
             v.setUint8(stat, CHARACTER_DEVICE);
             v.setUint16(stat + 2, 0, true);
-            v.setUint32(stat + 8, fd === 0 ? RIGHTS_FD_READ : RIGHTS_FD_WRITE, true);
-            for (const at of [12, 16, 20])
-                v.setUint32(stat + at, 0, true);
+            v.setUint32(
+                stat + 8,
+                fd === 0 ? RIGHTS_FD_READ : RIGHTS_FD_WRITE,
+                true,
+            );
+            for (const at of [12, 16, 20]) v.setUint32(stat + at, 0, true);
             return SUCCESS;
         },
         fd_seek: (fd) => (stdio(fd) ? ESPIPE : EBADF),
         fd_write(fd, iovs, count, written) {
-            if (fd !== 1 && fd !== 2)
-                return EBADF;
+            if (fd !== 1 && fd !== 2) return EBADF;
             let total = 0;
             for (const b of buffers(iovs, count)) {
                 write(fd, b.slice());
@@ -80,8 +87,7 @@ export async function run(program, { read, write }) {
             return SUCCESS;
         },
         fd_read(fd, iovs, count, nread) {
-            if (fd !== 0)
-                return EBADF;
+            if (fd !== 0) return EBADF;
             if (exports.asyncify_get_state() === REWINDING) {
                 exports.asyncify_stop_rewind();
                 let at = 0;
@@ -93,14 +99,15 @@ export async function run(program, { read, write }) {
                 view().setUint32(nread, at, true);
                 return SUCCESS;
             }
-            waiting = read(buffers(iovs, count).reduce((n, b) => n + b.length, 0));
+            waiting = read(
+                buffers(iovs, count).reduce((n, b) => n + b.length, 0),
+            );
             // Where the stack is saved: a header (where the next frame
             // goes, where the room ends), then the room.  Taken at the first
             // read, once the program's constructors have set up its heap
             // (before them, malloc's memory would be handed out twice), and
             // never freed.
-            if (saved === null)
-                saved = exports.malloc(8 + SAVED_STACK);
+            if (saved === null) saved = exports.malloc(8 + SAVED_STACK);
             view().setUint32(saved, saved + 8, true);
             view().setUint32(saved + 4, saved + 8 + SAVED_STACK, true);
             exports.asyncify_start_unwind(saved);
@@ -111,22 +118,21 @@ export async function run(program, { read, write }) {
         },
     };
 
-    const instance = await WebAssembly.instantiate(program, { wasi_snapshot_preview1: wasi });
+    const instance = await WebAssembly.instantiate(program, {
+        wasi_snapshot_preview1: wasi,
+    });
     exports = instance.exports;
     try {
         for (;;) {
             exports._start(); // from the start, or rewinding into the read
-            if (exports.asyncify_get_state() !== UNWINDING)
-                return 0;
+            if (exports.asyncify_get_state() !== UNWINDING) return 0;
             exports.asyncify_stop_unwind();
             line = await waiting;
-            if (line === null)
-                return 130;
+            if (line === null) return 130;
             exports.asyncify_start_rewind(saved);
         }
     } catch (e) {
-        if (e instanceof Exit)
-            return e.status;
+        if (e instanceof Exit) return e.status;
         throw e;
     }
 }

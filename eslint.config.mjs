@@ -1,0 +1,16 @@
+// eslint's recommended rules, and no name that hides another.
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+    js.configs.recommended,
+    {
+        files: ['web/**/*.js'],
+        languageOptions: { globals: globals.browser },
+    },
+    {
+        files: ['tests/**/*.mjs', 'bench/**/*.mjs'],
+        languageOptions: { globals: { ...globals.node, ...globals.browser } },
+    },
+    { rules: { 'no-shadow': 'error' } },
+];
