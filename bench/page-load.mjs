@@ -12,7 +12,13 @@ const [site, old, runs] = [
     Number(process.argv[4]),
 ];
 // An empty page at the site's origin, to fetch the files from.
-const pages = { blank: '<!doctype html><title>blank</title>' };
+const pages = {
+    blank: {
+        status: 200,
+        type: 'text/html',
+        body: '<!doctype html><title>blank</title>',
+    },
+};
 const browser = await puppeteer.launch({ headless: true, ...chromium() });
 
 async function slowPage() {

@@ -85,6 +85,8 @@ for (const [name, setup] of Object.entries(setups)) {
         // A test for every set-up, and one for the browsers as they come.
         const inEverySetUp = test;
         const inBothBrowsers = setup.everyTest ? test : () => {};
+        const inBothAndPhone =
+            setup.everyTest || setup.screen === 'phone' ? test : () => {};
 
         // A tab of its own, opened once and loaded afresh for each test; also
         // lets a test change the page's world before any of its scripts run.
@@ -146,7 +148,7 @@ for (const [name, setup] of Object.entries(setups)) {
             const t = document.getElementById('terminal');
             return (
                 t.querySelector('#log').textContent +
-                t.querySelector('#entry').value
+                t.querySelector('#entry').textContent
             );
         };
         const screen = () => page.evaluate(terminal);
@@ -214,6 +216,15 @@ for (const [name, setup] of Object.entries(setups)) {
 
         const focused = () => page.evaluate(() => document.activeElement?.id);
 
+        // Text put into the line as an input method or a paste of one line
+        // would put it, characters no key makes included.
+        const typeText = (text) =>
+            page.$eval(
+                '#entry',
+                (e, t) => document.execCommand('insertText', false, t),
+                text,
+            );
+
         inEverySetUp('JSPI is there or not, as this engine says', async () => {
             assert.equal(
                 await page.evaluate(() => 'Suspending' in WebAssembly),
@@ -247,6 +258,7 @@ for (const [name, setup] of Object.entries(setups)) {
                     path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}.png`),
                 });
             assert.deepEqual([...new Set(host.asked)].sort(), [
+                'boot.js',
                 'index.html',
                 'page.css',
                 'page.js',
@@ -350,10 +362,334 @@ for (const [name, setup] of Object.entries(setups)) {
                             ),
                         ].sort(),
                     ),
-                    ['SPAN stderr', 'SPAN stdout', 'SPAN typed'],
+                    [
+                        'DIV ',
+                        'DIV stderr',
+                        'SPAN stderr',
+                        'SPAN stdout',
+                        'SPAN typed',
+                    ],
                 );
             },
         );
+
+        const notInt = 'adad-e sahih nist';
+        const over = 'voroodi tamam shod';
+
+        // Each row: a first entry that holds a character which draws nothing,
+        // turns text around or passes for a space, how the echo shows it,
+        // and the number the program read before it (null: none).
+        const unseen = [
+            ['a right-to-left mark', '12\u200f', '12<U+200F>', 12],
+            ['a left-to-right mark', '12\u200e', '12<U+200E>', 12],
+            ['a right-to-left override', '4\u202e120', '4<U+202E>120', 4],
+            ['a first strong isolate', '9\u2068', '9<U+2068>', 9],
+            ['a byte order mark', '\ufeff5', '<U+FEFF>5', null],
+            ['a zero-width joiner', '8\u200d', '8<U+200D>', 8],
+            ['a soft hyphen', '6\u00ad', '6<U+00AD>', 6],
+            ['a variation selector', '7\ufe0f', '7<U+FE0F>', 7],
+            ['a line separator', '3\u20284', '3<U+2028>4', 3],
+            ['a no-break space', '1\u00a02', '1<U+00A0>2', 1],
+            ['a narrow no-break space', '1\u202f2', '1<U+202F>2', 1],
+            ['an Arabic number sign, which draws', '\u06005', '\u06005', null],
+        ];
+        for (const [what, typed, echo, got] of unseen)
+            inBothAndPhone(`shown, never obeyed: ${what}`, async () => {
+                await shows(p[0]);
+                await typeText(typed);
+                await keys('Enter');
+                await shows(
+                    `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` +
+                        (got === null
+                            ? shown([0, 0, 0, 0], 0, 0) + failed(1, 1, notInt)
+                            : shown([got, 0, 0, 0], got, 0) +
+                              failed(1, 2, notInt)),
+                );
+                await ended(1);
+            });
+
+        // A key of another layout, as the page gets it: its letter in that
+        // layout and its place on the keyboard.
+        const layoutKey = (init) =>
+            page.$eval(
+                '#entry',
+                (e, i) =>
+                    e.dispatchEvent(
+                        new KeyboardEvent('keydown', {
+                            ctrlKey: true,
+                            bubbles: true,
+                            cancelable: true,
+                            ...i,
+                        }),
+                    ),
+                init,
+            );
+
+        inBothAndPhone('Ctrl-D by its place: a Persian layout', async () => {
+            await shows(p[0]);
+            await keys('4', 'Enter');
+            await shows(`${p[0]}4\n${p[1]}`);
+            await layoutKey({ key: '\u06cc', code: 'KeyD' });
+            await shows(firstThenEnd('4', 4));
+            await ended(1);
+        });
+
+        inBothAndPhone('Ctrl-C by its place: a Russian layout', async () => {
+            await shows(p[0]);
+            await keys('5');
+            await layoutKey({ key: '\u0441', code: 'KeyC' });
+            await shows(`${p[0]}5^C\n`);
+            await ended(130);
+        });
+
+        inBothAndPhone('Ctrl-D does nothing during a composition', async () => {
+            await shows(p[0]);
+            await keys('6');
+            await layoutKey({
+                key: 'Process',
+                code: 'KeyD',
+                isComposing: true,
+            });
+            await keys('Enter');
+            await shows(`${p[0]}6\n${p[1]}`);
+            assert.equal(await page.$eval('#status', (e) => e.textContent), '');
+        });
+
+        // Milliseconds the page takes over a paste of n numbered lines: from
+        // the paste event's start, before the line's handler, to its end.
+        const pasteLines = async (n) => {
+            await page.evaluate(() => {
+                window.pasted = {};
+                const at = (k) => () => (window.pasted[k] = performance.now());
+                window.addEventListener('paste', at('from'), {
+                    capture: true,
+                    once: true,
+                });
+                window.addEventListener('paste', at('to'), { once: true });
+            });
+            await paste(
+                Array.from({ length: n }, (_, k) => `${k + 1}\n`).join(''),
+            );
+            return page.evaluate(() => window.pasted.to - window.pasted.from);
+        };
+        const numbered = (n) =>
+            Array.from({ length: n }, (_, k) => `${k + 1}\n`).join('');
+
+        inBothAndPhone(
+            'a paste of 10,000 lines takes ten times 1,000',
+            async () => {
+                const took = {};
+                for (const n of [1000, 10000]) {
+                    await shows(p[0]);
+                    took[n] = await pasteLines(n);
+                    await shows(
+                        p[0] +
+                            numbered(n) +
+                            p[1] +
+                            p[2] +
+                            p[3] +
+                            shown([1, 2, 3, 4], 3, 7),
+                    );
+                    await ended(0);
+                    await page.click('#again');
+                }
+                assert.ok(
+                    took[10000] <= 12 * took[1000] + 20,
+                    `1,000 lines took ${took[1000]} ms, 10,000 took ${took[10000]} ms`,
+                );
+            },
+        );
+
+        // Each row: a line, a style of the reader's own (WCAG 1.4.12's text
+        // spacing) and what follows the prompts once the input has ended.
+        // All of the line is in sight, wrapped as the terminal wraps, and
+        // the program gets all of it.
+        // Set through the page's own style objects: its policy admits no
+        // style sheet of the test's.
+        const spacing = () => {
+            for (const e of document.querySelectorAll('*')) {
+                e.style.setProperty('line-height', '1.5', 'important');
+                e.style.setProperty('letter-spacing', '0.12em', 'important');
+                e.style.setProperty('word-spacing', '0.16em', 'important');
+            }
+        };
+        const least = -2147483648;
+        const lines = [
+            [
+                'a tab',
+                '10\t20',
+                null,
+                shown([10, 20, 0, 0], 30, 0) + failed(2, 1, over),
+            ],
+            [
+                'wide characters',
+                '\u4e2d\u6587 3',
+                null,
+                shown([0, 0, 0, 0], 0, 0) + failed(1, 1, notInt),
+            ],
+            [
+                'the least entry, text spaced',
+                String(least),
+                spacing,
+                shown([least, 0, 0, 0], least, 0) + failed(1, 2, over),
+            ],
+            [
+                'a line longer than the terminal',
+                `${'0'.repeat(400)}42`,
+                null,
+                shown([42, 0, 0, 0], 42, 0) + failed(1, 2, over),
+            ],
+        ];
+        for (const [what, typed, style, rest] of lines)
+            inBothAndPhone(`the whole line in sight: ${what}`, async () => {
+                await shows(p[0]);
+                if (style) await page.evaluate(style);
+                await typeText(typed);
+                await shows(p[0] + typed);
+                const outside = await page.evaluate(() => {
+                    const t = document
+                        .getElementById('terminal')
+                        .getBoundingClientRect();
+                    const field = document.getElementById('entry');
+                    return [...field.getClientRects()]
+                        .filter(
+                            (r) => r.left < t.left || r.right > t.right + 0.5,
+                        )
+                        .map(
+                            (r) =>
+                                `${r.left}..${r.right} of ${t.left}..${t.right}`,
+                        );
+                });
+                assert.deepEqual(outside, []);
+                assert.ok(
+                    await page.evaluate(
+                        () =>
+                            document.documentElement.scrollWidth <= innerWidth,
+                    ),
+                    'the page scrolls sideways',
+                );
+                await keys('Enter');
+                await ctrl('KeyD');
+                await shows(`${p[0]}${typed}\n${p[1]}${p[2]}${p[3]}${rest}`);
+            });
+
+        inBothAndPhone(
+            "a phone keyboard's line break hands the line over",
+            async () => {
+                await shows(p[0]);
+                await keys('8');
+                await page.$eval('#entry', (e) => {
+                    e.dispatchEvent(
+                        new KeyboardEvent('keydown', {
+                            key: 'Unidentified',
+                            bubbles: true,
+                        }),
+                    );
+                    e.dispatchEvent(
+                        new InputEvent('beforeinput', {
+                            inputType: 'insertLineBreak',
+                            bubbles: true,
+                            cancelable: true,
+                        }),
+                    );
+                });
+                await shows(`${p[0]}8\n${p[1]}`);
+            },
+        );
+
+        inBothAndPhone(
+            'a multi-line paste keeps what is around the caret',
+            async () => {
+                await shows(p[0]);
+                await keys('73', 'ArrowLeft');
+                await paste('1\n5');
+                await shows(`${p[0]}71\n${p[1]}53`);
+                await keys('Enter');
+                await ctrl('KeyD');
+                await shows(
+                    `${p[0]}71\n${p[1]}53\n${p[2]}${p[3]}` +
+                        shown([71, 53, 0, 0], 124, 0) +
+                        failed(2, 1, over),
+                );
+            },
+        );
+
+        inBothAndPhone('a line longer than a read keeps its end', async () => {
+            await shows(p[0]);
+            const long = `${'0'.repeat(3000)}42`;
+            await typeText(long);
+            await keys('Enter');
+            await ctrl('KeyD');
+            await shows(firstThenEnd(long, 42));
+        });
+
+        inBothAndPhone(
+            'Ctrl-C on text selected in the line copies it',
+            async () => {
+                await shows(p[0]);
+                await keys('123');
+                await page.$eval('#entry', (e) =>
+                    window.getSelection().selectAllChildren(e),
+                );
+                await ctrl('KeyC');
+                await shows(`${p[0]}123`);
+                assert.equal(
+                    await page.$eval('#status', (e) => e.textContent),
+                    '',
+                );
+                await page.$eval('#entry', (e) =>
+                    window.getSelection().collapse(e, 1),
+                );
+                await keys('Enter');
+                await shows(`${p[0]}123\n${p[1]}`);
+            },
+        );
+
+        inBothAndPhone(
+            'once the program has ended, the line takes nothing',
+            async () => {
+                await shows(p[0]);
+                await keys('1', 'Enter');
+                await ctrl('KeyD');
+                await ended(1);
+                await page.$eval('#entry', (e) => e.focus());
+                await keys('99');
+                await shows(firstThenEnd('1', 1));
+                assert.equal(
+                    await page.$eval('#entry', (e) => e.isContentEditable),
+                    false,
+                );
+            },
+        );
+
+        inBothAndPhone('a run that fails says so', async () => {
+            await open(
+                await tab(() => {
+                    const instantiate = WebAssembly.instantiate;
+                    WebAssembly.instantiate = async (...args) => {
+                        const { exports } = await instantiate(...args);
+                        return {
+                            exports: {
+                                ...exports,
+                                _start() {
+                                    throw new RangeError('the program broke');
+                                },
+                            },
+                        };
+                    };
+                }),
+            );
+            await page.waitForFunction(() =>
+                document
+                    .getElementById('status')
+                    .textContent.startsWith('rowsums stopped:'),
+            );
+            assert.equal(
+                await page.$eval('#entry', (e) => e.isContentEditable),
+                false,
+            );
+            await page.close();
+        });
 
         // The ways to end the input on an empty line, each handing over no
         // more than was entered.
@@ -411,7 +747,7 @@ for (const [name, setup] of Object.entries(setups)) {
                 await page.evaluate(() =>
                     window.getSelection().removeAllRanges(),
                 );
-                await page.focus('#entry');
+                await page.click('#terminal'); // back to the line
                 await keys('2', 'Enter');
                 await shows(`${p[0]}2\n${p[1]}`);
                 assert.equal(
@@ -560,32 +896,73 @@ for (const [name, setup] of Object.entries(setups)) {
             await page.close();
         });
 
-        inBothBrowsers(
-            'a program that cannot be loaded is said so',
-            async () => {
-                await open(
-                    await tab(() => {
-                        const fetched = window.fetch;
-                        window.fetch = (url, options) =>
-                            String(url).endsWith('rowsums.wasm')
-                                ? Promise.resolve(
-                                      new Response('', {
-                                          status: 404,
-                                          statusText: 'Not Found',
-                                      }),
-                                  )
-                                : fetched(url, options);
-                    }),
-                );
-                await page.waitForFunction(
-                    () =>
-                        document.getElementById('status').textContent ===
-                        'rowsums could not be loaded: rowsums.wasm: 404 Not Found',
-                );
+        // Each row: what a host serves in place of a file of the page, and
+        // the start of what the page then says.
+        const unstartable = [
+            [
+                'page.js missing',
+                { 'page.js': { status: 404 } },
+                'rowsums could not start: its script did not load.',
+            ],
+            [
+                'page.js served as text',
+                { 'page.js': { type: 'text/plain' } },
+                'rowsums could not start: its script did not load.',
+            ],
+            [
+                'rowsums.wasm missing',
+                { 'rowsums.wasm': { status: 404 } },
+                'rowsums could not be loaded: the site answered 404 Not Found for rowsums.wasm.',
+            ],
+            [
+                'rowsums.wasm damaged',
+                { 'rowsums.wasm': { body: 'not a program' } },
+                'rowsums could not be loaded: the file rowsums.wasm that came is not a program',
+            ],
+        ];
+        for (const [what, answers, says] of unstartable)
+            inBothAndPhone(`it says so in plain words: ${what}`, async () => {
+                const broken = await serve(site, answers);
+                const t = await tab();
+                page = t;
+                await page.goto(broken.origin, { waitUntil: 'load' });
+                await page
+                    .waitForFunction(
+                        (w) =>
+                            document
+                                .getElementById('status')
+                                .textContent.startsWith(w),
+                        { polling: 20 },
+                        says,
+                    )
+                    .catch(() => {});
+                const told = await page.$eval('#status', (e) => e.textContent);
+                assert.ok(told.startsWith(says), told);
                 assert.equal(
-                    await page.$eval('#again', (b) => b.disabled),
+                    await page.$eval('#again', (e) => e.disabled),
                     true,
                 );
+                await page.close();
+                broken.server.close();
+                // The browser's own word for the failed file is not ours.
+                errors = [];
+            });
+
+        inBothAndPhone(
+            'without JavaScript, only the page says so',
+            async () => {
+                const t = await tab();
+                page = t;
+                try {
+                    await page.setJavaScriptEnabled(false);
+                } catch {
+                    await page.close();
+                    return; // this engine's driver cannot turn it off
+                }
+                await page.goto(host.origin, { waitUntil: 'load' });
+                const text = await page.evaluate(() => document.body.innerText);
+                assert.match(text, /which this\s+browser has turned off/);
+                assert.doesNotMatch(text, /loading/);
                 await page.close();
             },
         );

@@ -41,24 +41,26 @@ const types = {
     '.wasm': 'application/wasm',
 };
 
-// Serves the files of folder as they are, as the simplest static host does,
-// and pages, HTML by name, beside them.  asked lists every name asked for.
-export async function serve(folder, pages = {}) {
+// Serves the files of folder as they are, as the simplest static host does.
+// answers, by name, serves something else instead: { status, type, body },
+// each defaulting to what the file would get.  asked lists every name asked
+// for.
+export async function serve(folder, answers = {}) {
     const asked = [];
     const server = createServer((req, res) => {
         const name =
             new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
         asked.push(name);
-        if (name in pages)
-            return res
-                .writeHead(200, { 'Content-Type': 'text/html' })
-                .end(pages[name]);
-        if (!readdirSync(folder).includes(name))
-            return res.writeHead(404).end();
-        res.writeHead(200, {
-            'Content-Type': types[extname(name)] ?? 'application/octet-stream',
-        });
-        res.end(readFileSync(join(folder, name)));
+        const found = readdirSync(folder).includes(name);
+        const answer = {
+            status: found ? 200 : 404,
+            type: types[extname(name)] ?? 'application/octet-stream',
+            ...answers[name],
+        };
+        const body =
+            answer.body ?? (found ? readFileSync(join(folder, name)) : '');
+        res.writeHead(answer.status, { 'Content-Type': answer.type });
+        res.end(answer.status === 200 ? body : '');
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     return {

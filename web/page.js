@@ -1,54 +1,135 @@
 // rowsums in the page, as at a terminal in line mode.  The line being typed
-// is a text field, so it edits, pastes and talks to soft keyboards and screen
-// readers as every text field does; Enter hands the line and its line end to
-// the program, and that line stays on the screen as it was typed.  Ctrl-D
+// is an editable span right after the prompt it answers, so it wraps with
+// the terminal's text and edits, pastes and talks to soft keyboards and
+// screen readers as the browser's own text does; Enter hands the line and
+// its line end to the program, and that line stays on the screen as it was
+// typed, with every character that draws nothing shown, not obeyed.  Ctrl-D
 // (or "End input") hands over a partial line or, on an empty line, ends the
-// input; Ctrl-C with nothing selected stops the program.  Output reaches
-// the page as text nodes only.  Like wasi.js, it keeps to the JavaScript of
-// every browser with WebAssembly and modules.
+// input; Ctrl-C with nothing selected stops the program.  Output reaches the
+// page as text nodes only, each piece the program writes in an element of
+// its own, so that a screen reader hears each piece once.  Like wasi.js, it
+// keeps to the JavaScript of every browser with WebAssembly and modules.
 import { run } from './wasi.js';
 
 const terminal = document.getElementById('terminal');
 const log = document.getElementById('log');
-const form = document.getElementById('line');
 const entry = document.getElementById('entry');
 const status = document.getElementById('status');
 const end = document.getElementById('end');
 const again = document.getElementById('again');
 const encoder = new TextEncoder();
 
-let session = null; // the run going on: what it was handed, whether it was stopped
+// A paste of more lines than this is not read out line by line.
+const SPOKEN_LINES = 10;
 
-// Control characters are shown, never obeyed: C0 and DEL in caret notation
-// (^[ for ESC), C1 as M- and the caret form of the C0 it mirrors, as a
-// terminal echoes them.  Line ends and tabs are themselves.
-function visible(text) {
+let session = null; // the run going on: what it was handed, whether it was stopped
+let line = ''; // what the last line of the terminal shows so far
+
+// Characters are shown, never obeyed.  C0 and DEL in caret notation (^[ for
+// ESC), C1 as M- and the caret form of the C0 it mirrors, as a terminal
+// echoes them; line ends and tabs are themselves.  Whatever else draws
+// nothing, turns text around or passes for a space, as <U+202E>: the format
+// characters but the few that draw a sign (the Arabic number signs and end
+// of ayah, the Syriac abbreviation mark, the Kaithi number signs), the
+// combining grapheme joiner, the variation selectors, the line and
+// paragraph separators and the no-break spaces.
+const unseen =
     // eslint-disable-next-line no-control-regex -- they are what it finds
-    return text.replace(/[\0-\x08\v-\x1f\x7f-\x9f]/g, (c) => {
-        const code = c.charCodeAt(0);
-        if (code >= 0x80)
+    /[\0-\x08\v-\x1f\x7f-\x9f]|(?![\u0600-\u0605\u06dd\u070f\u0890\u0891\u08e2\u{110bd}\u{110cd}])[\p{Cf}\u034f\ufe00-\ufe0f\u{e0100}-\u{e01ef}\u2028\u2029\u00a0\u2007\u202f]/gu;
+
+function visible(text) {
+    return text.replace(unseen, (c) => {
+        const code = c.codePointAt(0);
+        if (code < 0x20 || code === 0x7f)
+            return '^' + String.fromCharCode(code ^ 0x40);
+        if (code < 0xa0)
             return 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
-        return '^' + String.fromCharCode(code ^ 0x40);
+        return `<U+${code.toString(16).toUpperCase().padStart(4, '0')}>`;
     });
 }
 
-function show(text, kind) {
-    let last = log.lastElementChild;
-    if (!last || last.className !== kind) {
-        last = log.appendChild(document.createElement('span'));
-        last.className = kind;
-    }
-    last.append(visible(text));
-    // The field is labelled by the prompt it answers: the last line shown.
-    const all = log.textContent;
-    entry.setAttribute(
-        'aria-label',
-        all.slice(all.lastIndexOf('\n') + 1).trim() || 'input',
-    );
+// The field is labelled by the prompt it answers: the last line shown.
+function label() {
+    entry.setAttribute('aria-label', line.trim() || 'input');
 }
 
-function fit() {
-    entry.style.width = `${[...entry.value].length + 1}ch`;
+// Shows text at the end of the terminal, in an element of its own of the
+// given kind (stdout, stderr or typed).  Output that starts a line starts a
+// block of its own; what continues a line joins the block that line is in.
+// The last block stays inline, so that the field follows its text.
+function show(text, kind) {
+    if (!text) return null;
+    const piece = document.createElement('span');
+    piece.className = kind;
+    piece.textContent = visible(text);
+    let block = log.lastElementChild;
+    if (!block || line === '') {
+        block = log.appendChild(document.createElement('div'));
+        if (kind === 'stderr') block.className = 'stderr';
+    }
+    block.append(piece);
+    const at = text.lastIndexOf('\n');
+    line = at < 0 ? line + text : text.slice(at + 1);
+    label();
+    return piece;
+}
+
+// The field's text, and where its selection starts and ends in it.
+function field() {
+    const text = entry.textContent;
+    const selection = window.getSelection();
+    if (!selection.rangeCount || !entry.contains(selection.anchorNode))
+        return { text, start: text.length, end: text.length };
+    const range = selection.getRangeAt(0);
+    const offset = (node, at) => {
+        const before = document.createRange();
+        before.selectNodeContents(entry);
+        before.setEnd(node, at);
+        return before.toString().length;
+    };
+    return {
+        text,
+        start: offset(range.startContainer, range.startOffset),
+        end: offset(range.endContainer, range.endOffset),
+    };
+}
+
+// Selects the field's text from one place to another, where it has the focus.
+function place(from, to = from) {
+    if (document.activeElement !== entry) return;
+    entry.normalize();
+    const text = entry.firstChild;
+    if (!text) return void window.getSelection().collapse(entry, 0);
+    window.getSelection().setBaseAndExtent(text, from, text, to);
+}
+
+// Sets the field's text, with the caret at the given place.
+function fill(text, caret = text.length) {
+    entry.textContent = text;
+    place(caret);
+}
+
+// The field keeps its caret when the focus leaves it and comes back from
+// elsewhere (a tap on the terminal, Tab, a copy from another field), as a
+// text field does; a click in it puts the caret where it clicked.
+let caret = null;
+entry.addEventListener('blur', () => {
+    const { start: from, end: to } = field();
+    caret = [from, to];
+});
+entry.addEventListener('pointerdown', () => {
+    caret = null;
+});
+entry.addEventListener('focus', () => {
+    if (caret) place(...caret);
+});
+
+// Gives the line the focus, and a caret even where it had the focus already
+// but the selection had gone elsewhere.
+function focusLine() {
+    entry.focus();
+    if (!entry.contains(window.getSelection().anchorNode))
+        place(...(caret || [entry.textContent.length]));
 }
 
 // Hands bytes to the program, or null for the end of the input.
@@ -76,15 +157,22 @@ async function read(s, max) {
     return chunk;
 }
 
-function submit(line) {
-    show(`${line}\n`, 'typed');
-    hand(encoder.encode(`${line}\n`));
+// Hands over lines as typed, each with its line end, and echoes them as one
+// piece.  A large paste is echoed without being read out, and the status
+// says what it was instead.
+function submit(lines) {
+    const text = lines.map((l) => `${l}\n`).join('');
+    const echo = show(text, 'typed');
+    if (lines.length > SPOKEN_LINES) {
+        echo.setAttribute('aria-hidden', 'true');
+        status.textContent = `Pasted ${lines.length} lines.`;
+    }
+    for (const l of lines) hand(encoder.encode(`${l}\n`));
 }
 
 function endInput() {
-    const partial = entry.value;
-    entry.value = '';
-    fit();
+    const partial = entry.textContent;
+    fill('');
     if (partial) {
         show(partial, 'typed');
         hand(encoder.encode(partial));
@@ -98,62 +186,91 @@ function interrupt(s) {
     if (s.wake) s.wake();
 }
 
-form.addEventListener('submit', (e) => {
-    e.preventDefault();
-    const line = entry.value;
-    entry.value = '';
-    fit();
-    submit(line);
-});
-
-entry.addEventListener('input', fit);
+// Ctrl-C and Ctrl-D by the key's letter where the layout has Latin letters,
+// else by its place (a Persian or Russian layout), and never in the middle
+// of a composition.
+function control(e) {
+    if (!e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return null;
+    if (e.isComposing || e.keyCode === 229) return null;
+    if (/^[a-z]$/i.test(e.key)) return e.key.toLowerCase();
+    return { KeyC: 'c', KeyD: 'd' }[e.code] || null;
+}
 
 entry.addEventListener('keydown', (e) => {
-    if (!e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return;
-    const key = e.key.toLowerCase();
+    // Typing goes into the line even when the selection went elsewhere;
+    // a shortcut (a copy) leaves it where it is.
+    const plain = !e.ctrlKey && !e.metaKey && !e.altKey;
+    if (plain && !entry.contains(window.getSelection().anchorNode))
+        place(...(caret || [entry.textContent.length]));
+    const key = control(e);
     if (key === 'd') {
         e.preventDefault();
         endInput();
-    } else if (
-        key === 'c' &&
-        entry.selectionStart === entry.selectionEnd &&
-        !String(window.getSelection())
-    ) {
+    } else if (key === 'c' && !String(window.getSelection())) {
         e.preventDefault();
-        show(`${entry.value}^C\n`, 'typed');
-        entry.value = '';
+        show(`${entry.textContent}^C\n`, 'typed');
+        fill('');
         interrupt(session);
     }
 });
 
-// Pasted lines are handed over as if typed, each with its line end; what
-// follows the last line end stays in the field.  Tabs stay whitespace.
-entry.addEventListener('paste', (e) => {
-    const text = e.clipboardData && e.clipboardData.getData('text/plain');
-    if (!text || !/[\r\n]/.test(text)) return;
-    e.preventDefault();
-    const head = entry.value.slice(0, entry.selectionStart);
-    const tail = entry.value.slice(entry.selectionEnd);
-    const lines = (head + text).split(/\r\n|\r|\n/);
+// Pasted or dropped text comes in as plain text, and a line end in it hands
+// over the line it ends: what follows the last line end stays in the field,
+// with what stood after the selection; tabs stay whitespace.
+function insert(text) {
+    const { text: now, start: from, end: to } = field();
+    const lines = (now.slice(0, from) + text).split(/\r\n|\r|\n/);
     const rest = lines.pop();
-    for (const line of lines) submit(line);
-    entry.value = rest + tail;
-    entry.setSelectionRange(rest.length, rest.length);
-    fit();
+    if (lines.length) submit(lines);
+    fill(rest + now.slice(to), rest.length);
+}
+
+entry.addEventListener('beforeinput', (e) => {
+    if (
+        e.inputType === 'insertParagraph' ||
+        e.inputType === 'insertLineBreak'
+    ) {
+        // Enter hands over the whole line, wherever the caret is.
+        e.preventDefault();
+        const typed = entry.textContent;
+        fill('');
+        submit([typed]);
+    } else if (e.inputType.startsWith('format')) {
+        e.preventDefault();
+    } else if (
+        e.dataTransfer &&
+        /[\r\n]/.test(e.dataTransfer.getData('text/plain'))
+    ) {
+        e.preventDefault();
+        insert(e.dataTransfer.getData('text/plain'));
+    }
+});
+
+entry.addEventListener('paste', (e) => {
+    if (!e.clipboardData) return;
+    e.preventDefault();
+    insert(e.clipboardData.getData('text/plain'));
 });
 
 // A tap or click on the terminal is a tap on the line, unless it selected
 // text to copy.
 terminal.addEventListener('click', () => {
-    if (!String(window.getSelection())) entry.focus();
+    if (!String(window.getSelection()) && entry.isContentEditable) focusLine();
 });
 
 end.addEventListener('click', () => {
     if (session) {
         endInput();
-        entry.focus();
+        focusLine();
     }
 });
+
+function editable(on) {
+    entry.contentEditable = on ? 'plaintext-only' : 'false';
+    entry.setAttribute('aria-disabled', String(!on));
+    entry.hidden = !on;
+    end.disabled = !on;
+}
 
 async function start(program) {
     if (session) interrupt(session);
@@ -161,10 +278,12 @@ async function start(program) {
     const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
     session = s;
     log.textContent = '';
+    line = '';
+    label();
     status.textContent = '';
-    entry.value = '';
-    entry.disabled = false;
-    end.disabled = false;
+    fill('');
+    caret = null;
+    editable(true);
     entry.focus();
     let ending;
     try {
@@ -179,30 +298,54 @@ async function start(program) {
             },
         });
         ending = `rowsums ended with exit status ${code}.`;
-    } catch (e) {
-        ending = `rowsums failed: ${e.message}`;
+    } catch {
+        ending =
+            'rowsums stopped: the page could not go on running it. ' +
+            'Run it again, or reload the page.';
     }
     if (session !== s) return; // run again before it ended
     const focused = document.activeElement === entry;
-    entry.disabled = true;
-    end.disabled = true;
+    editable(false);
     status.textContent = ending;
     if (focused) again.focus();
 }
 
+// Why the program cannot start, in words for the person at the page.
+class Unloadable extends Error {}
+
 async function load() {
-    const response = await fetch('rowsums.wasm');
-    if (!response.ok)
-        throw new Error(
-            `rowsums.wasm: ${response.status} ${response.statusText}`,
+    let response;
+    try {
+        response = await fetch('rowsums.wasm');
+    } catch {
+        throw new Unloadable(
+            'rowsums could not be loaded: the network failed. ' +
+                'Check the connection and reload the page.',
         );
-    return WebAssembly.compile(await response.arrayBuffer());
+    }
+    if (!response.ok)
+        throw new Unloadable(
+            `rowsums could not be loaded: the site answered ${response.status} ` +
+                `${response.statusText} for rowsums.wasm. Reload the page; if ` +
+                'that does not help, the site is missing the program.',
+        );
+    const bytes = await response.arrayBuffer();
+    try {
+        return await WebAssembly.compile(bytes);
+    } catch {
+        throw new Unloadable(
+            'rowsums could not be loaded: the file rowsums.wasm that came is ' +
+                'not a program this browser can run (it may be damaged). ' +
+                'Reload the page; if that does not help, the site needs mending.',
+        );
+    }
 }
 
 if (typeof WebAssembly !== 'object') {
     status.textContent =
         'This browser cannot run rowsums: it has no WebAssembly.';
 } else {
+    status.textContent = 'rowsums is loading.';
     load().then(
         (program) => {
             again.disabled = false;
@@ -210,7 +353,10 @@ if (typeof WebAssembly !== 'object') {
             start(program);
         },
         (e) => {
-            status.textContent = `rowsums could not be loaded: ${e.message}`;
+            status.textContent =
+                e instanceof Unloadable
+                    ? e.message
+                    : 'rowsums could not be loaded. Reload the page.';
         },
     );
 }

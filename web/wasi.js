@@ -78,11 +78,16 @@ export async function run(program, { read, write }) {
         fd_seek: (fd) => (stdio(fd) ? ESPIPE : EBADF),
         fd_write(fd, iovs, count, written) {
             if (fd !== 1 && fd !== 2) return EBADF;
-            let total = 0;
-            for (const b of buffers(iovs, count)) {
-                write(fd, b.slice());
-                total += b.length;
+            // One write, one piece, however many buffers it names.
+            const parts = buffers(iovs, count);
+            const total = parts.reduce((n, b) => n + b.length, 0);
+            const bytes = new Uint8Array(total);
+            let at = 0;
+            for (const b of parts) {
+                bytes.set(b, at);
+                at += b.length;
             }
+            write(fd, bytes);
             view().setUint32(written, total, true);
             return SUCCESS;
         },
