@@ -9,6 +9,10 @@ export default [
         languageOptions: { globals: globals.browser },
     },
     {
+        files: ['web/sw.js'],
+        languageOptions: { globals: globals.serviceworker },
+    },
+    {
         files: ['tests/**/*.mjs', 'bench/**/*.mjs'],
         languageOptions: { globals: { ...globals.node, ...globals.browser } },
     },

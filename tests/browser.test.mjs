@@ -5,8 +5,18 @@
 // checks what the program received (the matrix and sums it printed), not
 // only what was echoed.  Every wait is bounded.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import {
+    appendFileSync,
+    cpSync,
+    mkdtempSync,
+    readdirSync,
+    readFileSync,
+    rmSync,
+    writeFileSync,
+} from 'node:fs';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
     after,
@@ -232,7 +242,8 @@ for (const [name, setup] of Object.entries(setups)) {
             );
         });
 
-        inEverySetUp('the README session, typed key by key', async () => {
+        // The README session, typed key by key, and its end.
+        async function readmeSession() {
             await shows(p[0]);
             assert.equal(await focused(), 'entry');
             let typed = '';
@@ -251,21 +262,137 @@ for (const [name, setup] of Object.entries(setups)) {
             await shows(typed + shown([12, -5, 7, 30], 7, 37));
             await ended(0);
             assert.equal(await focused(), 'again');
+        }
+
+        inEverySetUp('the README session, typed key by key', async () => {
+            await readmeSession();
             // ROWSUMS_SCREENSHOTS=folder keeps what this run showed.
             if (process.env.ROWSUMS_SCREENSHOTS)
                 await page.screenshot({
                     fullPage: true,
                     path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}.png`),
                 });
-            assert.deepEqual([...new Set(host.asked)].sort(), [
-                'boot.js',
-                'index.html',
-                'page.css',
-                'page.js',
-                'rowsums.wasm',
-                'wasi.js',
-            ]);
+            // Nothing from outside its folder.
+            const files = readdirSync(site);
+            for (const asked of new Set(host.asked))
+                assert.ok(files.includes(asked), `it asked for ${asked}`);
         });
+
+        // A site of its own, at an origin of its own, whose service worker
+        // has kept all of it: a copy of the built site in folder.
+        async function kept(folder) {
+            cpSync(site, folder, { recursive: true });
+            const own = await serve(folder);
+            page = await tab();
+            await page.goto(own.origin, { waitUntil: 'load' });
+            await shows(p[0]);
+            await page.waitForFunction(
+                async (version) => {
+                    const registration = await navigator.serviceWorker.ready;
+                    return (
+                        registration.active &&
+                        (await caches.keys()).includes(`rowsums-${version}`)
+                    );
+                },
+                { polling: 50 },
+                version(folder),
+            );
+            return own;
+        }
+        const version = (folder) =>
+            /VERSION = '([0-9a-f]+)'/.exec(
+                readFileSync(join(folder, 'sw.js'), 'utf8'),
+            )[1];
+        const scratch = () => mkdtempSync(join(tmpdir(), 'rowsums-site-'));
+        // Takes such a site away, the network to it first.
+        const drop = (own, folder) => {
+            own.server.close();
+            own.server.closeAllConnections();
+            rmSync(folder, { recursive: true });
+        };
+
+        inBothAndPhone('offline, the page runs from what it kept', async () => {
+            const folder = scratch();
+            const own = await kept(folder);
+            own.server.close();
+            own.server.closeAllConnections();
+            await page.reload({ waitUntil: 'load' });
+            await readmeSession();
+            await page.close();
+            drop(own, folder);
+        });
+
+        // What a load of the page got: its heading and a mark of its style.
+        const release = () =>
+            page.evaluate(() => [
+                document.querySelector('h1').textContent,
+                getComputedStyle(document.body)
+                    .getPropertyValue('--release')
+                    .trim(),
+            ]);
+
+        inBothAndPhone(
+            'a new release reaches the second load, whole',
+            async () => {
+                const folder = scratch();
+                const own = await kept(folder);
+                assert.deepEqual(await release(), ['rowsums', '']);
+                // The next release, at the same address.
+                const index = join(folder, 'index.html');
+                writeFileSync(
+                    index,
+                    readFileSync(index, 'utf8').replace(
+                        '<h1>rowsums</h1>',
+                        '<h1>rowsums, again</h1>',
+                    ),
+                );
+                appendFileSync(
+                    join(folder, 'page.css'),
+                    'body { --release: 2; }\n',
+                );
+                execFileSync('cmake', [
+                    `-DSITE=${folder}`,
+                    `-DNAMES=${readdirSync(folder).filter((f) => f !== 'sw.js')}`,
+                    `-DTEMPLATE=${new URL('../web/sw.js', import.meta.url).pathname}`,
+                    '-P',
+                    new URL('../web/precache.cmake', import.meta.url).pathname,
+                ]);
+                // The first load after it is the old release throughout; the new
+                // one installs meanwhile, and this load lets it take over.
+                await page.reload({ waitUntil: 'load' });
+                await shows(p[0]);
+                assert.deepEqual(await release(), ['rowsums', '']);
+                await page.waitForFunction(
+                    async (v) => {
+                        const names = await caches.keys();
+                        return (
+                            names.length === 1 && names[0] === `rowsums-${v}`
+                        );
+                    },
+                    { polling: 50 },
+                    version(folder),
+                );
+                // The second is the new release throughout.
+                await page.reload({ waitUntil: 'load' });
+                await shows(p[0]);
+                assert.deepEqual(await release(), ['rowsums, again', '2']);
+                await page.close();
+                drop(own, folder);
+            },
+        );
+
+        if (engine.chrome)
+            inBothAndPhone('Chrome finds the page installable', async () => {
+                const folder = scratch();
+                const own = await kept(folder);
+                const client = await page.createCDPSession();
+                const { installabilityErrors } = await client.send(
+                    'Page.getInstallabilityErrors',
+                );
+                assert.deepEqual(installabilityErrors, []);
+                await page.close();
+                drop(own, folder);
+            });
 
         // Each row: keys for the first entry, then what the screen and the
         // program both have as that entry.

@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
+import { brotliCompressSync, gzipSync } from 'node:zlib';
 
 const which = (name) =>
     execFileSync('sh', ['-c', `command -v ${name}`], {
@@ -39,28 +40,48 @@ const types = {
     '.mjs': 'text/javascript',
     '.css': 'text/css',
     '.wasm': 'application/wasm',
+    '.webmanifest': 'application/manifest+json',
+    '.svg': 'image/svg+xml',
+    '.png': 'image/png',
+};
+const compressors = {
+    gzip: (b) => gzipSync(b, { level: 9 }),
+    br: brotliCompressSync,
 };
 
 // Serves the files of folder as they are, as the simplest static host does.
 // answers, by name, serves something else instead: { status, type, body },
-// each defaulting to what the file would get.  asked lists every name asked
-// for.
-export async function serve(folder, answers = {}) {
+// each defaulting to what the file would get.  With encoding (gzip or br) it
+// compresses what it serves, as most hosts do, and headers go with every
+// answer.  asked lists every name asked for.
+export async function serve(folder, answers = {}, { encoding, headers } = {}) {
     const asked = [];
     const server = createServer((req, res) => {
         const name =
             new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
         asked.push(name);
-        const found = readdirSync(folder).includes(name);
+        let found;
+        try {
+            found = readdirSync(folder).includes(name);
+        } catch {
+            found = false; // the folder is gone: a site taken away
+        }
         const answer = {
             status: found ? 200 : 404,
             type: types[extname(name)] ?? 'application/octet-stream',
             ...answers[name],
         };
-        const body =
-            answer.body ?? (found ? readFileSync(join(folder, name)) : '');
-        res.writeHead(answer.status, { 'Content-Type': answer.type });
-        res.end(answer.status === 200 ? body : '');
+        let body =
+            answer.status !== 200
+                ? ''
+                : (answer.body ?? readFileSync(join(folder, name)));
+        const head = { 'Content-Type': answer.type, ...headers };
+        if (encoding && body.length) {
+            body = compressors[encoding](body);
+            head['Content-Encoding'] = encoding;
+        }
+        res.writeHead(answer.status, head);
+        res.end(body);
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     return {

@@ -24,6 +24,7 @@ const SPOKEN_LINES = 10;
 
 let session = null; // the run going on: what it was handed, whether it was stopped
 let line = ''; // what the last line of the terminal shows so far
+let kept = false; // whether the service worker has been asked for
 
 // Characters are shown, never obeyed.  C0 and DEL in caret notation (^[ for
 // ESC), C1 as M- and the caret form of the C0 it mirrors, as a terminal
@@ -272,6 +273,28 @@ function editable(on) {
     end.disabled = !on;
 }
 
+// The service worker keeps the page for offline use and fetches a new
+// release for the next visit.  It is asked for only once the first prompt
+// shows, so that its downloads never compete with the first visit's; and as
+// this page has all it needs by then, it tells a new release that has come
+// that it may take over for the next load.
+function keep() {
+    if (!('serviceWorker' in navigator)) return;
+    const takeOver = (worker) => worker && worker.postMessage('take over');
+    navigator.serviceWorker.register('sw.js').then(
+        (registration) => {
+            takeOver(registration.waiting);
+            registration.addEventListener('updatefound', () => {
+                const worker = registration.installing;
+                worker.addEventListener('statechange', () => {
+                    if (worker.state === 'installed') takeOver(worker);
+                });
+            });
+        },
+        () => {},
+    ); // without it, the page works as it did: online
+}
+
 async function start(program) {
     if (session) interrupt(session);
     const s = { ready: [], wake: null, interrupted: false };
@@ -290,11 +313,13 @@ async function start(program) {
         const code = await run(program, {
             read: (max) => read(s, max),
             write: (fd, bytes) => {
-                if (session === s)
-                    show(
-                        decoders[fd].decode(bytes, { stream: true }),
-                        fd === 2 ? 'stderr' : 'stdout',
-                    );
+                if (session !== s) return;
+                show(
+                    decoders[fd].decode(bytes, { stream: true }),
+                    fd === 2 ? 'stderr' : 'stdout',
+                );
+                if (!kept) keep();
+                kept = true;
             },
         });
         ending = `rowsums ended with exit status ${code}.`;
