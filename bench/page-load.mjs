@@ -1,8 +1,9 @@
 // bench/page-load's measurements: node bench/page-load.mjs SITE OLD_SITE RUNS.
-// Each figure is the median of RUNS, each run in a fresh browser context.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+// Each figure is the median of RUNS, each run in a fresh browser context
+// (the repeat visit: its first visit's).  Chromium's figures only: the
+// Firefox that puppeteer drives cannot throttle its network.
+import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
 import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
 import { chromium, serve } from '../tests/browsers.mjs';
 
@@ -11,35 +12,34 @@ const [site, old, runs] = [
     process.argv[3],
     Number(process.argv[4]),
 ];
-// An empty page at the site's origin, to fetch the files from.
-const pages = {
-    blank: {
-        status: 200,
-        type: 'text/html',
-        body: '<!doctype html><title>blank</title>',
-    },
-};
+const network = PredefinedNetworkConditions['Slow 4G'];
+const prompt = 'satr 1 sotoon 1 ra vared konid';
 const browser = await puppeteer.launch({ headless: true, ...chromium() });
 
-async function slowPage() {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setCacheEnabled(false);
-    await page.emulateNetworkConditions(PredefinedNetworkConditions['Slow 4G']);
-    return { context, page };
-}
+// What a first visit loads before the first prompt: the page and what it
+// names, the service worker and the icons coming only later.
+const loads = (folder) =>
+    [
+        'index.html',
+        'boot.js',
+        'page.css',
+        'page.js',
+        'wasi.js',
+        'rowsums.wasm',
+    ].filter((f) => {
+        try {
+            return statSync(join(folder, f)).isFile();
+        } catch {
+            return false;
+        }
+    });
 
-// Milliseconds from the start of the navigation until the page shows the
-// first prompt.
-async function firstPrompt(origin) {
-    const { context, page } = await slowPage();
-    await page.evaluateOnNewDocument(() => {
+async function slowPage(context) {
+    const page = await context.newPage();
+    await page.emulateNetworkConditions(network);
+    await page.evaluateOnNewDocument((text) => {
         new MutationObserver((_, observer) => {
-            if (
-                document.body?.textContent.includes(
-                    'satr 1 sotoon 1 ra vared konid',
-                )
-            ) {
+            if (document.body?.textContent.includes(text)) {
                 window.promptAt = performance.now();
                 observer.disconnect();
             }
@@ -48,28 +48,54 @@ async function firstPrompt(origin) {
             childList: true,
             characterData: true,
         });
-    });
+    }, prompt);
+    return page;
+}
+
+// Milliseconds from the start of a navigation until the first prompt shows.
+async function firstPrompt(page, origin) {
     await page.goto(origin);
     await page.waitForFunction(() => window.promptAt !== undefined, {
         timeout: 60000,
     });
-    const ms = await page.evaluate(() => window.promptAt);
+    return page.evaluate(() => window.promptAt);
+}
+
+async function firstVisit(origin) {
+    const context = await browser.createBrowserContext();
+    const ms = await firstPrompt(await slowPage(context), origin);
     await context.close();
     return ms;
 }
 
-// Milliseconds that the same network takes to fetch all the files at once,
-// from a page already open at the same origin.
-async function allAtOnce(origin, files) {
-    const { context, page } = await slowPage();
+// A second visit, in the same context once the first has kept the page.
+async function repeatVisit(origin) {
+    const context = await browser.createBrowserContext();
+    const first = await slowPage(context);
+    await firstPrompt(first, origin);
+    await first.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        while ((await caches.keys()).length === 0)
+            await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    await first.close();
+    const ms = await firstPrompt(await slowPage(context), origin);
+    await context.close();
+    return ms;
+}
+
+// The floor, measured: the HTML, then everything it names at once.
+async function floorMeasured(origin, files) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
     await page.goto(`${origin}blank`);
+    await page.emulateNetworkConditions(network);
     const ms = await page.evaluate(async (names) => {
+        const get = async (n) =>
+            (await fetch(n, { cache: 'no-store' })).arrayBuffer();
         const start = performance.now();
-        await Promise.all(
-            names.map(async (n) =>
-                (await fetch(n, { cache: 'no-store' })).arrayBuffer(),
-            ),
-        );
+        await get(names[0]);
+        await Promise.all(names.slice(1).map(get));
         return performance.now() - start;
     }, files);
     await context.close();
@@ -83,30 +109,64 @@ async function measure(f) {
     return Math.round(median(xs));
 }
 
-const files = readdirSync(site);
-const bytes = files
-    .map((f) => statSync(join(site, f)).size)
-    .reduce((a, b) => a + b, 0);
-const gzipped = files
-    .map((f) => gzipSync(readFileSync(join(site, f)), { level: 9 }).length)
-    .reduce((a, b) => a + b, 0);
-const here = await serve(site, pages);
+const blank = {
+    blank: { type: 'text/html', body: '<!doctype html><title>blank</title>' },
+};
+const hosts = {
+    raw: await serve(site, blank),
+    gzip: await serve(site, blank, { encoding: 'gzip' }),
+    brotli: await serve(site, blank, { encoding: 'br' }),
+};
+const noCache = await serve(
+    site,
+    {},
+    { headers: { 'Cache-Control': 'no-cache' } },
+);
 const then = await serve(old);
-const page = await measure(() => firstPrompt(here.origin));
-const floor = await measure(() => allAtOnce(here.origin, files));
-const before = await measure(() => firstPrompt(then.origin));
-await browser.close();
-here.server.close();
-then.server.close();
 
+const files = loads(site);
+const bytes = files
+    .map((f) => readFileSync(join(site, f)).length)
+    .reduce((a, b) => a + b, 0);
+// Two round trips (the HTML, then all it names) and the bytes at the
+// preset's throughput.
+const computed = Math.round(
+    2 * network.latency + (bytes / network.download) * 1000,
+);
+
+const rows = [];
+for (const [how, host] of Object.entries(hosts))
+    rows.push([
+        `first visit, ${how}`,
+        await measure(() => firstVisit(host.origin)),
+    ]);
+rows.push([
+    'the floor, measured (raw)',
+    await measure(() => floorMeasured(hosts.raw.origin, files)),
+]);
+rows.push(['the floor, computed (raw)', computed]);
+rows.push([
+    'repeat visit, no-cache host',
+    await measure(() => repeatVisit(noCache.origin)),
+]);
+rows.push([
+    'the 1.1 page (330a5ed), raw',
+    await measure(() => firstVisit(then.origin)),
+]);
+await browser.close();
+for (const host of [...Object.values(hosts), noCache, then])
+    host.server.close();
+
+const ms = Object.fromEntries(rows);
+const raw = ms['first visit, raw'];
+console.log(
+    `Slow 4G: ${network.latency} ms a request, ${network.download} bytes/s`,
+);
+console.log(`what a first visit loads: ${files.length} files, ${bytes} bytes`);
+for (const [what, t] of rows)
+    console.log(`${what.padEnd(30)} ${String(t).padStart(5)} ms`);
 const ratio = (a, b) => (a / b).toFixed(2);
 console.log(
-    `the page's files: ${files.length}, ${bytes} bytes (${gzipped} gzipped)`,
-);
-console.log(`first prompt, Slow 4G: ${page} ms`);
-console.log(
-    `all its files at once: ${floor} ms (first prompt / that: ${ratio(page, floor)})`,
-);
-console.log(
-    `the 1.0 page's first prompt: ${before} ms (this page / that: ${ratio(page, before)})`,
+    `first visit / the 1.1 page: ${ratio(raw, ms['the 1.1 page (330a5ed), raw'])}; ` +
+        `repeat visit / first visit: ${ratio(ms['repeat visit, no-cache host'], raw)}`,
 );

@@ -154,13 +154,7 @@ for (const [name, setup] of Object.entries(setups)) {
 
         // The terminal as the user sees it: the output, what was typed, and
         // the line being typed.
-        const terminal = () => {
-            const t = document.getElementById('terminal');
-            return (
-                t.querySelector('#log').textContent +
-                t.querySelector('#entry').textContent
-            );
-        };
+        const terminal = () => document.getElementById('terminal').textContent;
         const screen = () => page.evaluate(terminal);
 
         // Waits, in the page, until the screen is expected, or the time is up.
@@ -480,7 +474,7 @@ for (const [name, setup] of Object.entries(setups)) {
                 await ended(1);
                 // Nothing but the text and the spans that colour its streams.
                 assert.deepEqual(
-                    await page.$$eval('#log *', (elements) =>
+                    await page.$$eval('#log *:not(#entry)', (elements) =>
                         [
                             ...new Set(
                                 elements.map(
@@ -867,8 +861,8 @@ for (const [name, setup] of Object.entries(setups)) {
             'Ctrl-C with text selected copies, and the program goes on',
             async () => {
                 await shows(p[0]);
-                await page.$eval('#log', (log) =>
-                    window.getSelection().selectAllChildren(log),
+                await page.$eval('#log .stdout', (prompt) =>
+                    window.getSelection().selectAllChildren(prompt),
                 );
                 await ctrl('KeyC');
                 await page.evaluate(() =>

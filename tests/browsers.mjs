@@ -67,7 +67,7 @@ export async function serve(folder, answers = {}, { encoding, headers } = {}) {
             found = false; // the folder is gone: a site taken away
         }
         const answer = {
-            status: found ? 200 : 404,
+            status: found || answers[name]?.body !== undefined ? 200 : 404,
             type: types[extname(name)] ?? 'application/octet-stream',
             ...answers[name],
         };

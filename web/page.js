@@ -6,8 +6,9 @@
 // typed, with every character that draws nothing shown, not obeyed.  Ctrl-D
 // (or "End input") hands over a partial line or, on an empty line, ends the
 // input; Ctrl-C with nothing selected stops the program.  Output reaches the
-// page as text nodes only, each piece the program writes in an element of
-// its own, so that a screen reader hears each piece once.  Like wasi.js, it
+// page as text nodes only, each piece the program writes between two reads
+// in an element of its own, so that a screen reader hears each piece once.
+// Like wasi.js, it
 // keeps to the JavaScript of every browser with WebAssembly and modules.
 import { run } from './wasi.js';
 
@@ -56,19 +57,26 @@ function label() {
 
 // Shows text at the end of the terminal, in an element of its own of the
 // given kind (stdout, stderr or typed).  Output that starts a line starts a
-// block of its own; what continues a line joins the block that line is in.
-// The last block stays inline, so that the field follows its text.
+// block of its own, and the field moves to its end; what continues a line
+// joins the block that line is in, before the field.  Nothing shown before
+// changes, so that a screen reader is told of each piece once.
 function show(text, kind) {
     if (!text) return null;
     const piece = document.createElement('span');
     piece.className = kind;
     piece.textContent = visible(text);
-    let block = log.lastElementChild;
-    if (!block || line === '') {
-        block = log.appendChild(document.createElement('div'));
+    if (!log.lastElementChild || line === '') {
+        // Made whole before it is shown: one addition to the log.
+        const block = document.createElement('div');
         if (kind === 'stderr') block.className = 'stderr';
+        block.append(piece);
+        log.append(block);
+        const focused = document.activeElement === entry;
+        block.append(entry);
+        if (focused) focusLine();
+    } else {
+        entry.before(piece);
     }
-    block.append(piece);
     const at = text.lastIndexOf('\n');
     line = at < 0 ? line + text : text.slice(at + 1);
     label();
@@ -299,7 +307,9 @@ async function start(program) {
     if (session) interrupt(session);
     const s = { ready: [], wake: null, interrupted: false };
     const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
+    const pending = []; // output not yet shown: { kind, text }
     session = s;
+    terminal.append(entry); // out of the log, which starts afresh
     log.textContent = '';
     line = '';
     label();
@@ -314,12 +324,21 @@ async function start(program) {
             read: (max) => read(s, max),
             write: (fd, bytes) => {
                 if (session !== s) return;
-                show(
-                    decoders[fd].decode(bytes, { stream: true }),
-                    fd === 2 ? 'stderr' : 'stdout',
-                );
-                if (!kept) keep();
-                kept = true;
+                // What the program writes before it next waits (or ends)
+                // is one piece to a stream: a matrix and its sums come in
+                // four writes, and are heard as one.
+                const kind = fd === 2 ? 'stderr' : 'stdout';
+                const text = decoders[fd].decode(bytes, { stream: true });
+                const last = pending[pending.length - 1];
+                if (last && last.kind === kind) last.text += text;
+                else pending.push({ kind, text });
+                if (last) return; // its flush is on its way
+                queueMicrotask(() => {
+                    for (const p of pending.splice(0))
+                        if (session === s) show(p.text, p.kind);
+                    if (!kept) keep();
+                    kept = true;
+                });
             },
         });
         ending = `rowsums ended with exit status ${code}.`;

@@ -1,0 +1,215 @@
+// The page as a blind user hears it: Orca, a real screen reader, on a
+// private X display (Xvfb), session bus and accessibility bus, its speech
+// written to a file by speech-dispatcher's generic module, and the browser
+// (ROWSUMS_ENGINE: chromium or firefox) showing ROWSUMS_SITE.  One README
+// session and one bad entry; the test reads what was said.  Utterances come
+// in the order speech-dispatcher writes them, which is not always the order
+// they were spoken, so every check counts rather than follows an order.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import {
+    mkdirSync,
+    mkdtempSync,
+    readFileSync,
+    rmSync,
+    writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import puppeteer from 'puppeteer-core';
+import { chromium, firefox, serve } from './browsers.mjs';
+
+const site = process.env.ROWSUMS_SITE;
+const engine = process.env.ROWSUMS_ENGINE;
+const patience = 30000;
+const needs = ['Xvfb', 'dbus-daemon', 'orca', 'speech-dispatcher'];
+const missing = needs.filter(
+    (c) => spawnSync('sh', ['-c', `command -v ${c}`]).status !== 0,
+);
+
+const work = mkdtempSync(join(tmpdir(), 'rowsums-orca-'));
+const spoken = join(work, 'speech');
+const home = join(work, 'home');
+const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_RUNTIME_DIR: join(work, 'run'),
+    GNOME_ACCESSIBILITY: '1',
+    ACCESSIBILITY_ENABLED: '1',
+};
+const children = [];
+let host, browser, page;
+
+// Each utterance ends in a record separator of its own.
+const utterances = () =>
+    readFileSync(spoken, 'utf8')
+        .split('\x1e\n')
+        .map((u) => u.replace(/\s+/g, ' ').trim())
+        .filter(Boolean);
+
+// Waits until Orca has said text, within an utterance, or else one of
+// alone, as an utterance of its own; counting from utterance since.
+async function heard(text, { alone = [], since = 0 } = {}) {
+    const until = Date.now() + patience;
+    const said = (u) => u.includes(text) || alone.includes(u);
+    while (!utterances().slice(since).some(said)) {
+        if (Date.now() > until)
+            assert.fail(
+                `Orca did not say "${text}": ${utterances().join(' | ')}`,
+            );
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+function start(command, args, options = {}) {
+    const child = spawn(command, args, {
+        env,
+        detached: true,
+        stdio: 'ignore',
+        ...options,
+    });
+    children.push(child);
+    return child;
+}
+
+// The first line a child writes to the given stream.
+const firstLine = (stream) =>
+    new Promise((resolve) => {
+        let got = '';
+        stream.on('data', (d) => {
+            got += d;
+            if (got.includes('\n')) resolve(got.split('\n')[0].trim());
+        });
+    });
+
+before(async () => {
+    if (missing.length) return;
+    mkdirSync(join(env.XDG_CONFIG_HOME, 'speech-dispatcher', 'modules'), {
+        recursive: true,
+    });
+    mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+    writeFileSync(spoken, '');
+    // Speech to a file, and sound to nowhere.
+    const config = join(env.XDG_CONFIG_HOME, 'speech-dispatcher');
+    writeFileSync(
+        join(config, 'speechd.conf'),
+        'AddModule "file" "sd_generic" "file.conf"\nDefaultModule file\n' +
+            'LanguageDefaultModule "en" "file"\nAudioOutputMethod "libao"\n',
+    );
+    writeFileSync(
+        join(config, 'modules', 'file.conf'),
+        `GenericExecuteSynth "printf '%s\\\\036\\\\n' \\'$DATA\\' >> ${spoken}"\n` +
+            'GenericMaxChunkLength 100000\nGenericDelimiters "\\036"\n' +
+            'AddVoice "en" "MALE1" "file"\nGenericLanguage "en" "en" "utf-8"\n',
+    );
+    writeFileSync(join(home, '.libao'), 'default_driver=null\n');
+
+    const x = start(
+        'Xvfb',
+        ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] },
+    );
+    env.DISPLAY = `:${await firstLine(x.stdio[3])}`;
+    const bus = start(
+        'dbus-daemon',
+        ['--session', '--nofork', '--print-address=1'],
+        {
+            stdio: ['ignore', 'pipe', 'ignore'],
+        },
+    );
+    env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.stdout);
+    start('orca', ['--replace']);
+    await heard('Screen reader on');
+
+    host = await serve(site);
+    const launch = engine === 'firefox' ? firefox(true) : chromium();
+    if (engine !== 'firefox')
+        launch.args.push('--force-renderer-accessibility');
+    browser = await puppeteer.launch({ headless: false, env, ...launch });
+    page = (await browser.pages())[0] ?? (await browser.newPage());
+    page.setDefaultTimeout(patience);
+});
+
+after(async () => {
+    await browser?.close();
+    host?.server.close();
+    // speech-dispatcher, which Orca started, goes by its pid file; Orca, the
+    // buses and the display with their process groups.
+    try {
+        const pid = readFileSync(
+            join(
+                env.XDG_RUNTIME_DIR,
+                'speech-dispatcher/pid/speech-dispatcher.pid',
+            ),
+            'utf8',
+        );
+        process.kill(Number(pid), 'SIGTERM');
+    } catch {
+        // it never started
+    }
+    for (const child of children.reverse())
+        try {
+            process.kill(-child.pid, 'SIGTERM');
+        } catch {
+            // gone already
+        }
+    rmSync(work, { recursive: true, force: true });
+});
+
+const prompt = (row, col) => `satr ${row} sotoon ${col} ra vared konid :`;
+const prompts = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
+const count = (list, text) => list.filter((u) => u.includes(text)).length;
+
+test(
+    `${engine}: each piece once, in words, and errors as errors`,
+    { skip: missing.length ? `needs ${missing.join(', ')}` : false },
+    async () => {
+        await page.goto(host.origin);
+        await heard(prompts[0]);
+        for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
+            await page.keyboard.type(entry);
+            await page.keyboard.press('Enter');
+            await heard(k < 3 ? prompts[k + 1] : 'majmooe satr dovom: 37');
+        }
+        // Each prompt, each entry with it, the matrix, the sums, the status.
+        // (Chromium reads an entry back with its line, Firefox on its own.)
+        for (const [k, entry] of ['12', '-5', '7', '30'].entries())
+            await heard(`${prompts[k]} ${entry}`, { alone: [entry] });
+        for (const line of ['matris morede nazar :', '12 -5', '7 30'])
+            await heard(line);
+        await heard('rowsums ended with exit status 0.');
+        await new Promise((resolve) => setTimeout(resolve, 1000)); // what else comes
+        const session = utterances();
+        assert.equal(count(session, 'majmooe satr aval : 7'), 1);
+        assert.equal(count(session, 'majmooe satr dovom: 37'), 1);
+        // Heard piece by piece: no utterance re-reads what came before it.
+        for (const u of session)
+            assert.ok(
+                prompts.filter((q) => u.includes(q)).length <= 1,
+                `re-read: "${u}"`,
+            );
+        // The first prompt as the line's label and from the log, no more.
+        assert.ok(session.filter((u) => u === prompts[0]).length <= 2);
+
+        await page.click('#again');
+        await heard(prompts[0], { since: session.length });
+        await page.keyboard.type('x');
+        await page.keyboard.press('Enter');
+        const since = { since: session.length };
+        await heard('rowsums ended with exit status 1.', since);
+        const error = 'rowsums: satr 1 sotoon 1: adad-e sahih nist';
+        await heard(error, since);
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        const bad = utterances().slice(session.length);
+        assert.equal(count(bad, error), 1);
+        // Firefox speaks the mark beside the line as its word; Chromium
+        // gives Orca the line without it, though its tree has the word.
+        if (engine === 'firefox')
+            assert.ok(
+                count(bad, `error:${error}`) + count(bad, `error: ${error}`) ===
+                    1,
+            );
+    },
+);
