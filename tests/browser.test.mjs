@@ -861,8 +861,8 @@ for (const [name, setup] of Object.entries(setups)) {
             'Ctrl-C with text selected copies, and the program goes on',
             async () => {
                 await shows(p[0]);
-                await page.$eval('#log .stdout', (prompt) =>
-                    window.getSelection().selectAllChildren(prompt),
+                await page.$eval('#log .stdout', (span) =>
+                    window.getSelection().selectAllChildren(span),
                 );
                 await ctrl('KeyC');
                 await page.evaluate(() =>
