@@ -187,10 +187,6 @@ Stream stdout_of(Out out, File &hold)
     return {};
 }
 
-} // namespace
-
-namespace {
-
 std::vector<std::string> command_from(const char *words)
 {
     std::vector<std::string> argv;
@@ -373,10 +369,13 @@ Result run(std::string_view input, In in, Out out)
     if (out == Out::failing_close) {
         // Its own output kept off the program's stderr; LeakSanitizer, in a
         // sanitized program, cannot run under ptrace.
-        wrapper = {"strace", "-f", "-o", "/dev/null"};
-        wrapper.insert(wrapper.end(), {"-P", out_file.path});
-        wrapper.insert(wrapper.end(), {"-e", "inject=close:error=EIO"});
-        wrapper.insert(wrapper.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
+        wrapper = {
+            "strace", "-f",
+            "-o",     "/dev/null",
+            "-P",     out_file.path,
+            "-e",     "inject=close:error=EIO",
+            "-E",     "ASAN_OPTIONS=detect_leaks=0",
+        };
     }
     Process p(stdin_of(in, input, in_fd, writer), to, wrapper);
     if (p.input() >= 0)

@@ -133,12 +133,16 @@ entry.addEventListener('focus', () => {
     if (caret) place(...caret);
 });
 
-// Gives the line the focus, and a caret even where it had the focus already
-// but the selection had gone elsewhere.
-function focusLine() {
-    entry.focus();
+// Puts the caret back in the line where the selection went elsewhere.
+function caretBack() {
     if (!entry.contains(window.getSelection().anchorNode))
         place(...(caret || [entry.textContent.length]));
+}
+
+// Gives the line the focus, and a caret even where it had the focus already.
+function focusLine() {
+    entry.focus();
+    caretBack();
 }
 
 // Hands bytes to the program, or null for the end of the input.
@@ -208,9 +212,7 @@ function control(e) {
 entry.addEventListener('keydown', (e) => {
     // Typing goes into the line even when the selection went elsewhere;
     // a shortcut (a copy) leaves it where it is.
-    const plain = !e.ctrlKey && !e.metaKey && !e.altKey;
-    if (plain && !entry.contains(window.getSelection().anchorNode))
-        place(...(caret || [entry.textContent.length]));
+    if (!e.ctrlKey && !e.metaKey && !e.altKey) caretBack();
     const key = control(e);
     if (key === 'd') {
         e.preventDefault();
