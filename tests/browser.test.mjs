@@ -597,7 +597,7 @@ for (const [name, setup] of Object.entries(setups)) {
             Array.from({ length: n }, (_, k) => `${k + 1}\n`).join('');
 
         inBothAndPhone(
-            'a paste of 10,000 lines takes ten times 1,000',
+            'a paste of 10,000 lines takes about ten times 1,000',
             async () => {
                 const took = {};
                 for (const n of [1000, 10000]) {
@@ -614,8 +614,10 @@ for (const [name, setup] of Object.entries(setups)) {
                     await ended(0);
                     await page.click('#again');
                 }
+                // Linear is ten times, the square of the lines a hundred;
+                // a loaded machine has been seen at thirteen.
                 assert.ok(
-                    took[10000] <= 12 * took[1000] + 20,
+                    took[10000] <= 30 * took[1000] + 20,
                     `1,000 lines took ${took[1000]} ms, 10,000 took ${took[10000]} ms`,
                 );
             },

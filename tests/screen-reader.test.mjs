@@ -105,6 +105,20 @@ before(async () => {
             'AddVoice "en" "MALE1" "file"\nGenericLanguage "en" "en" "utf-8"\n',
     );
     writeFileSync(join(home, '.libao'), 'default_driver=null\n');
+    // Orca reads a page from the top as it loads, until the user presses a
+    // key; the test's keys reach the browser without passing Orca, so that
+    // reading would run on over the whole dialogue.
+    const orca = join(home, '.local', 'share', 'orca');
+    mkdirSync(orca, { recursive: true });
+    writeFileSync(
+        join(orca, 'user-settings.conf'),
+        JSON.stringify({
+            general: { sayAllOnLoad: false },
+            pronunciations: {},
+            keybindings: {},
+            profiles: { default: { profile: ['Default', 'default'] } },
+        }),
+    );
 
     const x = start(
         'Xvfb',
@@ -125,8 +139,13 @@ before(async () => {
 
     host = await serve(site);
     const launch = engine === 'firefox' ? firefox(true) : chromium();
+    launch.args = launch.args ?? [];
     if (engine !== 'firefox')
         launch.args.push('--force-renderer-accessibility');
+    // Opened with the page, as from a link: a browser started on a blank
+    // page and sent to the page later may leave the keyboard's focus in its
+    // address bar, and then the page's own focus never reaches Orca.
+    launch.args.push(host.origin);
     browser = await puppeteer.launch({ headless: false, env, ...launch });
     page = (await browser.pages())[0] ?? (await browser.newPage());
     page.setDefaultTimeout(patience);
@@ -166,7 +185,6 @@ test(
     `${engine}: each piece once, in words, and errors as errors`,
     { skip: missing.length ? `needs ${missing.join(', ')}` : false },
     async () => {
-        await page.goto(host.origin);
         await heard(prompts[0]);
         for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
             await page.keyboard.type(entry);
