@@ -139,15 +139,16 @@ before(async () => {
 
     host = await serve(site);
     const launch = engine === 'firefox' ? firefox(true) : chromium();
-    launch.args = launch.args ?? [];
-    if (engine !== 'firefox')
-        launch.args.push('--force-renderer-accessibility');
     // Opened with the page, as from a link: a browser started on a blank
     // page and sent to the page later may leave the keyboard's focus in its
     // address bar, and then the page's own focus never reaches Orca.
-    launch.args.push(host.origin);
+    launch.args = [
+        ...(launch.args ?? []),
+        ...(engine === 'firefox' ? [] : ['--force-renderer-accessibility']),
+        host.origin,
+    ];
     browser = await puppeteer.launch({ headless: false, env, ...launch });
-    page = (await browser.pages())[0] ?? (await browser.newPage());
+    [page] = await browser.pages();
     page.setDefaultTimeout(patience);
 });
 
