@@ -4,36 +4,83 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <string_view>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
 
 using namespace std;
 
 static const char *const not_int = "adad-e sahih nist";
-static const char *const out_of_range = "kharej az baze ast";
+static const char *const not_in_range = "kharej az baze ast";
 static const char *const ended = "voroodi tamam shod";
 static const char *const unreadable = "voroodi khande nashod";
 
 static bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 static bool digit(int c) { return c >= '0' && c <= '9'; }
 
+// Set only by rowsums.exe, for a file it reads as it is rather than in text
+// mode (see main).  Ctrl-Z, which ends text input wherever it stands, then
+// ends it here: it is put back and seen as the end from then on.
+static bool raw;
+static bool at_ctrl_z;
+
+static int get()
+{
+    int c = getchar();
+    if (raw && c == '\x1a') {
+        ungetc(c, stdin);
+        at_ctrl_z = true;
+        return EOF;
+    }
+    return c;
+}
+
+// Once a write to standard output has failed, nothing more goes to it, so
+// what its reader got is always a beginning of the dialogue, never one with
+// a piece missing.
+static bool cut_off;
+
+static void say(string_view s)
+{
+    if (!cut_off && fwrite(s.data(), 1, s.size(), stdout) != s.size())
+        cut_off = true;
+}
+
+static void say(long long v)
+{
+    char digits[20];
+    char *end = to_chars(digits, digits + sizeof digits, v).ptr;
+    say(string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+static void flush()
+{
+    if (!cut_off && fflush(stdout) == EOF)
+        cut_off = true;
+}
+
 // Reads one entry into x, which is left alone if the read fails.  Returns why
 // it failed, or nullptr on success.  Once the input has ended, every later
 // read fails at once, without waiting and without flushing the prompt.
 static const char *entry(int &x)
 {
-    if (feof(stdin)) // the last entry ended exactly at the end of the input
+    if (feof(stdin) || at_ctrl_z) // the last entry ended at the end
         return ended;
-    fflush(stdout); // the prompt, before we wait for the user
+    flush(); // the prompt, before we wait for the user
 
-    // getchar() gives EOF both at the end of the input and on a read error;
+    // get() gives EOF both at the end of the input and on a read error;
     // only ferror() tells them apart.
     int c;
-    while (space(c = getchar()))
+    while (space(c = get()))
         ;
     if (c == EOF)
         return ferror(stdin) ? unreadable : ended;
     bool negative = c == '-';
     if (c == '-' || c == '+')
-        c = getchar(); // a sign alone is gone: it began the entry that failed
+        c = get(); // a sign alone is gone: it began the entry that failed
     if (!digit(c)) {
         if (c != EOF)
             ungetc(c, stdin);
@@ -43,7 +90,7 @@ static const char *entry(int &x)
     // However many digits come, v stops growing once it is past INT_MAX + 1,
     // which is out of range with either sign.
     long long v = 0;
-    for (; digit(c); c = getchar())
+    for (; digit(c); c = get())
         if (v <= INT_MAX + 1LL)
             v = v * 10 + (c - '0');
     if (c != EOF)
@@ -54,16 +101,9 @@ static const char *entry(int &x)
     if (negative)
         v = -v;
     if (v < INT_MIN || v > INT_MAX)
-        return out_of_range;
+        return not_in_range;
     x = static_cast<int>(v);
     return nullptr;
-}
-
-static void put(long long v, FILE *to = stdout)
-{
-    char digits[20];
-    char *end = to_chars(digits, digits + sizeof digits, v).ptr;
-    fwrite(digits, 1, static_cast<size_t>(end - digits), to);
 }
 
 int main()
@@ -81,29 +121,43 @@ int main()
     // whole, in one write.
     static char message[BUFSIZ];
     setvbuf(stderr, message, _IOFBF, sizeof message);
+#ifdef _WIN32
+    // In text mode the C library cannot say where in a file it stopped
+    // reading (its positions count each CR LF it turned into LF), so a file
+    // is read as it is: CR is whitespace anyway, and get() ends the input at
+    // Ctrl-Z.  That lets the file be left just after the fourth entry.
+    struct _stat file;
+    raw = _fstat(_fileno(stdin), &file) == 0 && (file.st_mode & _S_IFREG);
+    if (raw)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
 
     for (int i = 0; i < 2; i++)
         for (int j = 0; j < 2; j++) {
-            fputs("satr ", stdout);
-            put(i + 1);
-            fputs(" sotoon ", stdout);
-            put(j + 1);
-            fputs(" ra vared konid : ", stdout);
+            say("satr ");
+            say(i + 1);
+            say(" sotoon ");
+            say(j + 1);
+            say(" ra vared konid : ");
             // After the first entry that fails, none is read.
             if (!why && (why = entry(a[i][j]))) {
                 row = i + 1;
                 col = j + 1;
             }
         }
+    // What was read ahead goes back to the file, for whoever reads on; the C
+    // library does this itself at exit everywhere but on Windows.
+    if (raw)
+        fseek(stdin, 0, SEEK_CUR);
 
-    fputs("\n\n\nmatris morede nazar :\n", stdout);
+    say("\n\n\nmatris morede nazar :\n");
     for (int i = 0; i < 2; i++) {
         for (int j = 0; j < 2; j++) {
-            put(a[i][j]);
-            fputs("    ", stdout);
+            say(a[i][j]);
+            say("    ");
         }
-        fputs("\n", stdout);
-        fflush(stdout);
+        say("\n");
+        flush();
     }
 
     for (int i = 0; i < 2; i++) {
@@ -111,24 +165,18 @@ int main()
         for (int j = 0; j < 2; j++)
             sum[i] += a[i][j];
     }
-    fputs("\n\n\n\nmajmooe satr aval : ", stdout);
-    put(sum[0]);
-    fputs("\n", stdout);
-    fflush(stdout);
-    fputs("majmooe satr dovom: ", stdout);
-    put(sum[1]);
-    fputs("\n", stdout);
-    fflush(stdout);
+    say("\n\n\n\nmajmooe satr aval : ");
+    say(sum[0]);
+    say("\n");
+    flush();
+    say("majmooe satr dovom: ");
+    say(sum[1]);
+    say("\n");
+    flush();
 
     int status = 0;
     if (why) {
-        fputs("rowsums: satr ", stderr);
-        put(row, stderr);
-        fputs(" sotoon ", stderr);
-        put(col, stderr);
-        fputs(": ", stderr);
-        fputs(why, stderr);
-        fputs("\n", stderr);
+        fprintf(stderr, "rowsums: satr %d sotoon %d: %s\n", row, col, why);
         fflush(stderr);
         status = 1;
     }

@@ -360,12 +360,12 @@ bool quiet(int fd, Duration window)
     return !readable(fd, Clock::now() + window);
 }
 
-Result run(std::string_view input, In in, Out out)
+Result run(std::string_view input, In in, Out out,
+           std::vector<std::string> wrapper)
 {
     Fd in_fd, writer;
     File out_file;
     Stream to = stdout_of(out, out_file);
-    std::vector<std::string> wrapper;
     if (out == Out::failing_close) {
         // Its own output kept off the program's stderr; LeakSanitizer, in a
         // sanitized program, cannot run under ptrace.
@@ -409,5 +409,47 @@ Result run(std::string_view input, In in, Out out)
              at += n)
             r.out.append(buf, static_cast<std::size_t>(n));
     }
+    // The file's offset is the program's: the descriptor is shared.
+    if (in == In::file) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(in_fd.fd, buf, sizeof buf)) > 0)
+            r.left.append(buf, static_cast<std::size_t>(n));
+    }
     return r;
+}
+
+std::vector<Write> writes(std::string_view input)
+{
+    File log;
+    std::string path = "/tmp/rowsums-strace-XXXXXX";
+    log.fd = mkostemp(path.data(), O_CLOEXEC);
+    if (log.fd < 0)
+        fail("mkostemp");
+    log.path = path;
+    // Every byte as \xHH, so that a write's data is read back exactly.
+    Result r = run(input, In::pipe, Out::pipe,
+                   {"strace", "-qq", "-o", path, "-e", "trace=write", "-xx",
+                    "-s", "1000000", "-E", "ASAN_OPTIONS=detect_leaks=0"});
+
+    std::string trace;
+    char buf[4096];
+    ssize_t n;
+    for (off_t at = 0; (n = pread(log.fd, buf, sizeof buf, at)) > 0; at += n)
+        trace.append(buf, static_cast<std::size_t>(n));
+    // Lines such as: write(1, "\x73\x61", 2) = 2
+    std::vector<Write> made;
+    std::size_t at = 0;
+    while ((at = trace.find("write(", at)) != trace.npos) {
+        Write w{std::atoi(trace.c_str() + at + 6), ""};
+        std::size_t quote = trace.find('"', at);
+        for (at = quote + 1; trace.compare(at, 2, "\\x") == 0; at += 4)
+            w.data += static_cast<char>(
+                std::stoi(trace.substr(at + 2, 2), nullptr, 16));
+        made.push_back(w);
+    }
+    if (r.status != 0 && r.status != 1)
+        ADD_FAILURE() << "rowsums under strace ended with " << r.status << ": "
+                      << r.err;
+    return made;
 }

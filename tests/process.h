@@ -85,9 +85,23 @@ enum class Out { pipe, closed, full, broken_pipe, file, failing_close };
 struct Result {
     std::string out, err;
     int status;
+    std::string left; // what a file on stdin still held for the next reader
 };
 
 // Runs rowsums to its end with the input on its stdin (a pipe that is then
 // closed, unless in says otherwise), and collects both of its output streams.
-// With stdout neither piped nor a file, out is empty.
-Result run(std::string_view input, In in = In::pipe, Out out = Out::pipe);
+// With stdout neither piped nor a file, out is empty.  wrapper, if given,
+// starts the program: strace, to inject a fault.
+Result run(std::string_view input, In in = In::pipe, Out out = Out::pipe,
+           std::vector<std::string> wrapper = {});
+
+// One write(2) the program made, as strace saw it.
+struct Write {
+    int fd;
+    std::string data;
+    bool operator==(const Write &) const = default;
+};
+
+// Runs rowsums with the input on a pipe, as run() does, under strace, and
+// gives every write it made to its stdout and stderr, in order.
+std::vector<Write> writes(std::string_view input);

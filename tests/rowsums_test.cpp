@@ -68,6 +68,7 @@ std::string written(const std::string &s)
 struct Elsewhere {
     std::string err = "";
     int status = 0;
+    std::optional<std::string> left = {};
     const char *cannot = nullptr;
 };
 
@@ -77,6 +78,9 @@ struct Case {
     std::string out;
     std::string err = "";
     int status = 0;
+    // What a file on stdin still holds for the next reader.  A case read
+    // from a pipe is read from a file too, where this is checked.
+    std::string left = "";
     In from = In::pipe; // what stdin and stdout are
     Out to = Out::pipe;
     std::optional<Elsewhere> windows = {}, wasi = {};
@@ -104,17 +108,31 @@ class Dialogue : public testing::TestWithParam<Case> {};
 TEST_P(Dialogue, WritesExactlyThis)
 {
     const Case &c = GetParam();
-    Elsewhere end{c.err, c.status};
+    Elsewhere end{c.err, c.status, c.left};
     if (auto there = platform == Platform::windows ? c.windows
                      : platform == Platform::wasi  ? c.wasi
                                                    : std::nullopt)
-        end = *there;
+        end = {.err = there->err,
+               .status = there->status,
+               .left = there->left.value_or(c.left),
+               .cannot = there->cannot};
     if (end.cannot)
         GTEST_SKIP() << end.cannot;
-    Result r = run(c.input, c.from, c.to);
-    EXPECT_EQ(r.out, written(c.out));
-    EXPECT_EQ(r.err, written(end.err));
-    EXPECT_EQ(r.status, end.status);
+    // A case read from a pipe is read from a file too, which then holds what
+    // is left for the next reader.
+    std::vector<In> sources{c.from};
+    if (c.from == In::pipe)
+        sources.push_back(In::file);
+    for (In from : sources) {
+        SCOPED_TRACE(from == In::file ? "stdin a regular file" : "");
+        Result r = run(c.input, from, c.to);
+        EXPECT_EQ(r.out, written(c.out));
+        EXPECT_EQ(r.err, written(end.err));
+        EXPECT_EQ(r.status, end.status);
+        if (from == In::file) {
+            EXPECT_EQ(r.left, *end.left);
+        }
+    }
 }
 
 const char *const not_int = "adad-e sahih nist";
@@ -122,8 +140,9 @@ const char *const out_of_range = "kharej az baze ast";
 const char *const ended = "voroodi tamam shod";
 const char *const unreadable = "voroodi khande nashod";
 const std::string unwritten = "rowsums: khorooji neveshte nashod\n";
-// Neither Windows nor WASI has SIGPIPE: the write fails.
-const Elsewhere no_sigpipe{unwritten, 1};
+// Neither Windows nor WASI has SIGPIPE: the write fails, and the entries are
+// read on.
+const Elsewhere no_sigpipe{unwritten, 1, "\n"};
 const Elsewhere nonblocking{
     .cannot =
         "a Windows pipe cannot be left non-blocking; wine waits on it instead"};
@@ -150,55 +169,64 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
                 "\n"
                 "\n"
                 "majmooe satr aval : 3\n"
-                "majmooe satr dovom: 7\n"},
+                "majmooe satr dovom: 7\n",
+         .left = "\n"},
     Case{.name = "AnyWhitespace", .input = "\n\n 1\n\t2\r\n\v3\f\n\n4\n",
-         .out = screen({1, 2, 3, 4}, 3, 7)},
+         .out = screen({1, 2, 3, 4}, 3, 7),
+         .left = "\n"},
     Case{.name = "LastEntryAtEndOfInput", .input = "1 2 3 4",
          .out = screen({1, 2, 3, 4}, 3, 7)},
     Case{.name = "SignsAndLeadingZeros", .input = "-5 +7 007 -0",
          .out = screen({-5, 7, 7, 0}, 2, 7)},
     Case{.name = "InputAfterFourthEntryIsLeft", .input = "1 2 3 4 5 six\n",
-         .out = screen({1, 2, 3, 4}, 3, 7)},
+         .out = screen({1, 2, 3, 4}, 3, 7),
+         .left = " 5 six\n"},
     Case{.name = "SumsBeyondIntAreExact",
          .input = "2147483647 1 -2147483648 -1\n",
-         .out = screen({2147483647, 1, -2147483648, -1}, 2147483648, -2147483649)},
+         .out = screen({2147483647, 1, -2147483648, -1}, 2147483648, -2147483649),
+         .left = "\n"},
 
     Case{.name = "AboveIntMax", .input = "2147483648 1 2 3\n",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, out_of_range), .status = 1},
+         .err = failed(1, 1, out_of_range), .status = 1, .left = " 1 2 3\n"},
     Case{.name = "BelowIntMinLast", .input = "1 2 3 -2147483649\n",
          .out = screen({1, 2, 3, 0}, 3, 3),
-         .err = failed(2, 2, out_of_range), .status = 1},
+         .err = failed(2, 2, out_of_range), .status = 1, .left = "\n"},
     Case{.name = "HugeNumber", .input = "1 99999999999999999999999999 3 4",
          .out = screen({1, 0, 0, 0}, 1, 0),
-         .err = failed(1, 2, out_of_range), .status = 1},
+         .err = failed(1, 2, out_of_range), .status = 1, .left = " 3 4"},
+    // 2^64 + 1: wrapped in 64 bits, it would pass for 1.
+    Case{.name = "PastTwoToTheSixtyFour", .input = "18446744073709551617 2 3 4\n",
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, out_of_range), .status = 1, .left = " 2 3 4\n"},
     Case{.name = "PastIntMinByADigit", .input = "-21474836480 2 3 4\n",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, out_of_range), .status = 1},
+         .err = failed(1, 1, out_of_range), .status = 1, .left = " 2 3 4\n"},
     Case{.name = "EightMillionLeadingZeros",
          .input = std::string(1 << 23, '0') + "7 1 2 3\n",
-         .out = screen({7, 1, 2, 3}, 8, 5)},
+         .out = screen({7, 1, 2, 3}, 8, 5),
+         .left = "\n"},
     Case{.name = "LettersAfterDigits", .input = "12abc\n",
          .out = screen({12, 0, 0, 0}, 12, 0),
-         .err = failed(1, 2, not_int), .status = 1},
+         .err = failed(1, 2, not_int), .status = 1, .left = "abc\n"},
     Case{.name = "SignAlone", .input = "1 - 3 4\n",
          .out = screen({1, 0, 0, 0}, 1, 0),
-         .err = failed(1, 2, not_int), .status = 1},
+         .err = failed(1, 2, not_int), .status = 1, .left = " 3 4\n"},
     Case{.name = "SignAloneAtEnd", .input = "1 2 -",
          .out = screen({1, 2, 0, 0}, 3, 0),
          .err = failed(2, 1, not_int), .status = 1},
     Case{.name = "HexIsNotRead", .input = "0x1A 2 3 4\n",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 2, not_int), .status = 1},
+         .err = failed(1, 2, not_int), .status = 1, .left = "x1A 2 3 4\n"},
     Case{.name = "Decimals", .input = "1 2.5 3 4\n",
          .out = screen({1, 2, 0, 0}, 3, 0),
-         .err = failed(2, 1, not_int), .status = 1},
+         .err = failed(2, 1, not_int), .status = 1, .left = ".5 3 4\n"},
     Case{.name = "NonAsciiDigit", .input = "1 2 3 \xdb\xb4\n",
          .out = screen({1, 2, 3, 0}, 3, 3),
-         .err = failed(2, 2, not_int), .status = 1},
+         .err = failed(2, 2, not_int), .status = 1, .left = "\xdb\xb4\n"},
     Case{.name = "NulByte", .input = "1 \0 3 4"s,
          .out = screen({1, 0, 0, 0}, 1, 0),
-         .err = failed(1, 2, not_int), .status = 1},
+         .err = failed(1, 2, not_int), .status = 1, .left = "\0 3 4"s},
 
     Case{.name = "EmptyInput", .input = "",
          .out = screen({0, 0, 0, 0}, 0, 0),
@@ -212,26 +240,26 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
     // Ctrl-Z ends text-mode input on Windows, and is just a byte elsewhere.
     Case{.name = "CtrlZ", .input = "1 2\x1a" "3 4\n",
          .out = screen({1, 2, 0, 0}, 3, 0),
-         .err = failed(2, 1, not_int), .status = 1,
+         .err = failed(2, 1, not_int), .status = 1, .left = "\x1a" "3 4\n",
          .windows = Elsewhere{failed(2, 1, ended), 1}}
 ), testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
     Case{.name = "StdoutFull", .input = "1 2 3 4\n", .out = "",
-         .err = unwritten, .status = 1, .to = Out::full},
+         .err = unwritten, .status = 1, .left = "\n", .to = Out::full},
     Case{.name = "StdoutClosed", .input = "1 2 3 4\n", .out = "",
-         .err = unwritten, .status = 1, .to = Out::closed,
+         .err = unwritten, .status = 1, .left = "\n", .to = Out::closed,
          .wasi = node_opens_closed},
     // Nobody reads any more: it dies of SIGPIPE, as filters do.
     Case{.name = "StdoutBrokenPipe", .input = "1 2 3 4\n", .out = "",
-         .status = 128 + SIGPIPE, .to = Out::broken_pipe,
+         .status = 128 + SIGPIPE, .left = "1 2 3 4\n", .to = Out::broken_pipe,
          .windows = no_sigpipe, .wasi = no_sigpipe},
     Case{.name = "StdoutFile", .input = "1 2 3 4\n",
-         .out = screen({1, 2, 3, 4}, 3, 7), .to = Out::file},
+         .out = screen({1, 2, 3, 4}, 3, 7), .left = "\n", .to = Out::file},
     // Every write went in, and only the close says it did not reach the disk.
     Case{.name = "StdoutCloseFails", .input = "1 2 3 4\n",
          .out = screen({1, 2, 3, 4}, 3, 7), .err = unwritten, .status = 1,
-         .to = Out::failing_close, .windows = wine_closes},
+         .left = "\n", .to = Out::failing_close, .windows = wine_closes},
     Case{.name = "StdinFile", .input = "1 2\n3 4",
          .out = screen({1, 2, 3, 4}, 3, 7), .from = In::file},
     // A read error where a number might go on cuts it short: that entry
@@ -261,6 +289,91 @@ INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
          .from = In::closed, .to = Out::full, .wasi = node_opens_closed}
 ), testing::PrintToStringParamName());
 // clang-format on
+
+// Where the output leaves: a write at each flush point and none elsewhere,
+// seen in the system calls, and a message in one write of its own.
+class Writes : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (platform != Platform::native)
+            GTEST_SKIP() << "strace sees the writes of a Linux program only";
+    }
+    // strace, with a fault to inject.
+    static std::vector<std::string> injecting(const std::string &fault)
+    {
+        return {"strace", "-qq",
+                "-o",     "/dev/null",
+                "-e",     "inject=" + fault,
+                "-E",     "ASAN_OPTIONS=detect_leaks=0"};
+    }
+};
+
+const std::string header = "\n\n\nmatris morede nazar :\n";
+const std::string sum1 = "\n\n\n\nmajmooe satr aval : ",
+                  sum2 = "majmooe satr dovom: ";
+// The writes of a whole dialogue on standard output.
+const std::vector<std::string> whole = {
+    prompt[0],
+    prompt[1],
+    prompt[2],
+    prompt[3],
+    header + "1    2    \n",
+    "3    4    \n",
+    sum1 + "3\n",
+    sum2 + "7\n",
+};
+
+TEST_F(Writes, EachAtAFlushPoint)
+{
+    std::vector<Write> made;
+    for (const std::string &w : whole)
+        made.push_back({1, w});
+    EXPECT_EQ(writes("1 2 3 4\n"), made);
+}
+
+// Once the input has ended, no prompt is flushed on its own: the prompts
+// that were not waited for leave with the matrix's first row.
+TEST_F(Writes, NoneForAPromptThatDoesNotWait)
+{
+    EXPECT_EQ(writes("1 2"),
+              (std::vector<Write>{
+                  {1, prompt[0]},
+                  {1, prompt[1]},
+                  {1, prompt[2] + prompt[3] + header + "1    2    \n"},
+                  {1, "0    0    \n"},
+                  {1, sum1 + "3\n"},
+                  {1, sum2 + "0\n"},
+                  {2, failed(2, 1, ended)},
+              }));
+    EXPECT_EQ(writes("12abc\n"),
+              (std::vector<Write>{
+                  {1, prompt[0]},
+                  {1, prompt[1]},
+                  {1, prompt[2] + prompt[3] + header + "12    0    \n"},
+                  {1, "0    0    \n"},
+                  {1, sum1 + "12\n"},
+                  {1, sum2 + "0\n"},
+                  {2, failed(1, 2, not_int)},
+              }));
+}
+
+// Whichever write fails, the output is what came before it and nothing
+// after: a reader never gets a dialogue with a piece missing.
+TEST_F(Writes, AFailedWriteLeavesABeginning)
+{
+    std::string before;
+    for (std::size_t n = 1; n <= whole.size(); n++) {
+        SCOPED_TRACE("write " + std::to_string(n) + " fails");
+        Result r =
+            run("1 2 3 4\n", In::pipe, Out::pipe,
+                injecting("write:error=ENOSPC:when=" + std::to_string(n)));
+        EXPECT_EQ(r.out, before);
+        EXPECT_EQ(r.err, unwritten);
+        EXPECT_EQ(r.status, 1);
+        before += whole[n - 1];
+    }
+}
 
 // A conversation over pipes held open: after each piece of typing, exactly
 // these bytes arrive, and then the program either waits for more or ends.
