@@ -6,6 +6,7 @@ import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
 import { chromium, serve } from '../tests/browsers.mjs';
+import { p } from '../tests/page.mjs';
 
 const [site, old, runs] = [
     process.argv[2],
@@ -13,7 +14,7 @@ const [site, old, runs] = [
     Number(process.argv[4]),
 ];
 const network = PredefinedNetworkConditions['Slow 4G'];
-const prompt = 'satr 1 sotoon 1 ra vared konid';
+const prompt = p[0].trim();
 const browser = await puppeteer.launch({ headless: true, ...chromium() });
 
 // What a first visit loads before the first prompt: the page and what it

@@ -28,9 +28,30 @@ import {
 } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, serve } from './browsers.mjs';
+import {
+    ctrl,
+    ended,
+    failed,
+    firstThenEnd,
+    focused,
+    keys,
+    layoutKey,
+    notInt,
+    outOfRange,
+    over,
+    p,
+    paste,
+    patience,
+    says,
+    screen,
+    shown,
+    shows,
+    status,
+    tab as newTab,
+    typeText,
+} from './page.mjs';
 
 const site = process.env.ROWSUMS_SITE;
-const patience = 10000;
 const axe = readFileSync(
     createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
     'utf8',
@@ -44,11 +65,10 @@ const phone = {
     deviceScaleFactor: 2,
 };
 
-// How the page is met (tests/setups.json): the browser, whether it has JSPI
-// (the page must not care) and the screen.  Every test runs in the set-ups
-// marked everyTest, the two browsers as they come; the others run the tests
-// marked inEverySetUp (the dialogue from start to end, its errors, its
-// controls, the reader's view), and the phone its own.
+// How the page is met (tests/setups.json): the browser and the screen.
+// Every test runs in the set-ups marked everyTest, the two browsers as they
+// come; the phone runs the tests marked inEverySetUp (the dialogue from
+// start to end, its errors, its controls, the reader's view) and its own.
 const setups = JSON.parse(
     readFileSync(new URL('setups.json', import.meta.url), 'utf8'),
 );
@@ -64,30 +84,20 @@ before(async () => {
 
 after(() => host?.server.close());
 
-const prompt = (row, col) => `satr ${row} sotoon ${col} ra vared konid : `;
-const p = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
-const cell = (v) => `${v}    `;
-// What follows the last prompt: the matrix m and the row sums.
-const shown = (m, s1, s2) =>
-    `\n\n\nmatris morede nazar :\n${cell(m[0])}${cell(m[1])}\n${cell(m[2])}${cell(m[3])}\n` +
-    `\n\n\n\nmajmooe satr aval : ${s1}\nmajmooe satr dovom: ${s2}\n`;
-const failed = (row, col, why) =>
-    `rowsums: satr ${row} sotoon ${col}: ${why}\n`;
-// The screen after the first entry was typed as echo and the input then
-// ended: the program got the number a.
-const firstThenEnd = (echo, a) =>
-    `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` +
-    shown([a, 0, 0, 0], a, 0) +
-    failed(1, 2, 'voroodi tamam shod');
+async function violations(page) {
+    await page.evaluate(axe);
+    return page.evaluate(async () =>
+        (await axe.run(document)).violations.map((v) => `${v.id}: ${v.help}`),
+    );
+}
 
 for (const [name, setup] of Object.entries(setups)) {
     if (process.env.ROWSUMS_ENGINE && process.env.ROWSUMS_ENGINE !== name)
         continue;
     const engine = {
         chrome: setup.browser === 'chromium',
-        jspi: setup.jspi,
         viewport: screens[setup.screen],
-        launch: () => launchers[setup.browser](setup.jspi),
+        launch: launchers[setup.browser],
     };
 
     describe(name, () => {
@@ -98,168 +108,69 @@ for (const [name, setup] of Object.entries(setups)) {
         const inBothAndPhone =
             setup.everyTest || setup.screen === 'phone' ? test : () => {};
 
-        // A tab of its own, opened once and loaded afresh for each test; also
-        // lets a test change the page's world before any of its scripts run.
-        async function tab(setUpWorld) {
-            const t = await browser.newPage();
-            t.setDefaultTimeout(patience);
-            await t.setViewport(engine.viewport);
-            t.on('pageerror', (e) => errors.push(e.message));
-            t.on(
-                'console',
-                (m) => m.type() === 'error' && errors.push(m.text()),
-            );
-            await t.evaluateOnNewDocument(() => {
-                document.addEventListener('securitypolicyviolation', (e) =>
-                    console.error(
-                        `CSP: ${e.violatedDirective} ${e.blockedURI}`,
-                    ),
-                );
-            });
-            if (!engine.jspi && engine.chrome)
-                await t.evaluateOnNewDocument(() => {
-                    delete WebAssembly.Suspending;
-                    delete WebAssembly.promising;
-                });
-            if (setUpWorld) await t.evaluateOnNewDocument(setUpWorld);
+        // A tab of this set-up's, whose errors fail the test; world, if
+        // given, changes the page's world before any of its scripts run.
+        const tab = (world) =>
+            newTab(browser, { viewport: engine.viewport, errors, world });
+
+        // Opens the page at url (the site's by default) in a tab of its own.
+        async function opened(world, url = host.origin) {
+            const t = await tab(world);
+            await t.goto(url, { waitUntil: 'load' });
             return t;
         }
 
-        async function open(t) {
-            page = t;
-            host.asked.length = 0;
-            await page.bringToFront();
-            await page.goto(host.origin, { waitUntil: 'load' });
-        }
-
-        let usual;
+        let usual; // the tab most tests use, loaded afresh for each
         before(async () => {
             browser = await puppeteer.launch({
                 headless: true,
                 timeout: patience,
                 ...engine.launch(),
             });
+            errors = [];
             usual = await tab();
         });
         after(async () => browser?.close());
 
         beforeEach(async () => {
-            errors = [];
-            await open(usual);
+            errors.length = 0;
+            page = usual;
+            host.asked.length = 0;
+            await page.bringToFront();
+            await page.goto(host.origin, { waitUntil: 'load' });
         });
 
-        afterEach(() => {
+        // What a test set up beside the usual tab, undone however it ends.
+        const undo = [];
+        afterEach(async () => {
+            for (const step of undo.splice(0).reverse()) await step();
             assert.deepEqual(errors, [], 'the page raised errors');
         });
 
-        // The terminal as the user sees it: the output, what was typed, and
-        // the line being typed.
-        const terminal = () => document.getElementById('terminal').textContent;
-        const screen = () => page.evaluate(terminal);
-
-        // Waits, in the page, until the screen is expected, or the time is up.
-        async function shows(expected) {
-            await page
-                .waitForFunction(
-                    `(${terminal})() === ${JSON.stringify(expected)}`,
-                    { polling: 20 },
-                )
-                .catch(() => {});
-            assert.equal(await screen(), expected);
-        }
-
-        async function ended(status) {
-            await page.waitForFunction(
-                (w) => document.getElementById('status').textContent === w,
-                {},
-                `rowsums ended with exit status ${status}.`,
-            );
-        }
-
-        // Keys: text to type, or the names of keys to press.
-        async function keys(...list) {
-            for (const k of list)
-                if (k.length > 1 && /^[A-Z]/.test(k))
-                    await page.keyboard.press(k);
-                else await page.keyboard.type(k);
-        }
-
-        async function ctrl(key) {
-            await page.keyboard.down('Control');
-            await page.keyboard.press(key);
-            await page.keyboard.up('Control');
-        }
-
-        // Pastes text into the line as a person does: copied from elsewhere
-        // with Ctrl-C, pasted with Ctrl-V.  (Chromium takes the editing
-        // commands with the keys.)
-        async function paste(text) {
-            const chrome = engine.chrome;
-            await page.evaluate((t) => {
-                const from = document.body.appendChild(
-                    document.createElement('textarea'),
-                );
-                from.value = t;
-                from.select();
-            }, text);
-            await page.keyboard.down('Control');
-            await page.keyboard.press(
-                'KeyC',
-                chrome ? { commands: ['Copy'] } : {},
-            );
-            await page.evaluate(() =>
-                document.querySelector('textarea').remove(),
-            );
-            await page.focus('#entry');
-            await page.keyboard.press(
-                'KeyV',
-                chrome ? { commands: ['Paste'] } : {},
-            );
-            await page.keyboard.up('Control');
-        }
-
-        const focused = () => page.evaluate(() => document.activeElement?.id);
-
-        // Text put into the line as an input method or a paste of one line
-        // would put it, characters no key makes included.
-        const typeText = (text) =>
-            page.$eval(
-                '#entry',
-                (e, t) => document.execCommand('insertText', false, t),
-                text,
-            );
-
-        inEverySetUp('JSPI is there or not, as this engine says', async () => {
-            assert.equal(
-                await page.evaluate(() => 'Suspending' in WebAssembly),
-                engine.jspi,
-            );
-        });
-
-        // The README session, typed key by key, and its end.
-        async function readmeSession() {
-            await shows(p[0]);
-            assert.equal(await focused(), 'entry');
+        // The README session, typed key by key in tab t, and its end.
+        async function readmeSession(t) {
+            await shows(t, p[0]);
+            assert.equal(await focused(t), 'entry');
             let typed = '';
             for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
-                await shows(typed + p[k]);
+                await shows(t, typed + p[k]);
                 // The line is labelled by the prompt it answers.
                 assert.equal(
-                    await page.$eval('#entry', (e) =>
+                    await t.$eval('#entry', (e) =>
                         e.getAttribute('aria-label'),
                     ),
                     p[k].trim(),
                 );
-                await keys(entry, 'Enter');
+                await keys(t, entry, 'Enter');
                 typed += `${p[k]}${entry}\n`;
             }
-            await shows(typed + shown([12, -5, 7, 30], 7, 37));
-            await ended(0);
-            assert.equal(await focused(), 'again');
+            await shows(t, typed + shown([12, -5, 7, 30], 7, 37));
+            await ended(t, 0);
+            assert.equal(await focused(t), 'again');
         }
 
         inEverySetUp('the README session, typed key by key', async () => {
-            await readmeSession();
+            await readmeSession(page);
             // ROWSUMS_SCREENSHOTS=folder keeps what this run showed.
             if (process.env.ROWSUMS_SCREENSHOTS)
                 await page.screenshot({
@@ -272,15 +183,32 @@ for (const [name, setup] of Object.entries(setups)) {
                 assert.ok(files.includes(asked), `it asked for ${asked}`);
         });
 
-        // A site of its own, at an origin of its own, whose service worker
-        // has kept all of it: a copy of the built site in folder.
-        async function kept(folder) {
+        // The page needs no JavaScript Promise Integration: Chromium has it,
+        // and this run takes it away.
+        if (setup.browser === 'chromium' && setup.everyTest)
+            test('the README session without JSPI', async () => {
+                const t = await opened(() => {
+                    delete WebAssembly.Suspending;
+                    delete WebAssembly.promising;
+                });
+                assert.equal(
+                    await t.evaluate(() => 'Suspending' in WebAssembly),
+                    false,
+                );
+                await readmeSession(t);
+                await t.close();
+            });
+
+        // A site of its own, at an origin of its own, served with headers,
+        // and a tab whose service worker has kept all of it: a copy of the
+        // built site in folder.
+        async function kept(folder, headers) {
             cpSync(site, folder, { recursive: true });
-            const own = await serve(folder);
-            page = await tab();
-            await page.goto(own.origin, { waitUntil: 'load' });
-            await shows(p[0]);
-            await page.waitForFunction(
+            const own = await serve(folder, {}, { headers });
+            undo.push(() => drop(own, folder));
+            const t = await opened(undefined, own.origin);
+            await shows(t, p[0]);
+            await t.waitForFunction(
                 async (version) => {
                     const registration = await navigator.serviceWorker.ready;
                     return (
@@ -291,7 +219,7 @@ for (const [name, setup] of Object.entries(setups)) {
                 { polling: 50 },
                 version(folder),
             );
-            return own;
+            return { own, t };
         }
         const version = (folder) =>
             /VERSION = '([0-9a-f]+)'/.exec(
@@ -302,90 +230,165 @@ for (const [name, setup] of Object.entries(setups)) {
         const drop = (own, folder) => {
             own.server.close();
             own.server.closeAllConnections();
-            rmSync(folder, { recursive: true });
+            rmSync(folder, { recursive: true, force: true });
         };
 
         inBothAndPhone('offline, the page runs from what it kept', async () => {
             const folder = scratch();
-            const own = await kept(folder);
+            const { own, t } = await kept(folder);
             own.server.close();
             own.server.closeAllConnections();
-            await page.reload({ waitUntil: 'load' });
-            await readmeSession();
-            await page.close();
-            drop(own, folder);
+            await t.reload({ waitUntil: 'load' });
+            await readmeSession(t);
+            await t.close();
         });
 
         // What a load of the page got: its heading and a mark of its style.
-        const release = () =>
-            page.evaluate(() => [
+        const release = (t) =>
+            t.evaluate(() => [
                 document.querySelector('h1').textContent,
                 getComputedStyle(document.body)
                     .getPropertyValue('--release')
                     .trim(),
             ]);
+        // The next release of the site in folder, at the same address: its
+        // heading and its style both changed.
+        function publish(folder) {
+            const index = join(folder, 'index.html');
+            writeFileSync(
+                index,
+                readFileSync(index, 'utf8').replace(
+                    '<h1>rowsums</h1>',
+                    '<h1>rowsums, again</h1>',
+                ),
+            );
+            appendFileSync(
+                join(folder, 'page.css'),
+                'body { --release: 2; }\n',
+            );
+            execFileSync('cmake', [
+                `-DSITE=${folder}`,
+                `-DNAMES=${readdirSync(folder).filter((f) => f !== 'sw.js')}`,
+                `-DTEMPLATE=${new URL('../web/sw.js', import.meta.url).pathname}`,
+                '-P',
+                new URL('../web/precache.cmake', import.meta.url).pathname,
+            ]);
+        }
+        // Waits until the release in folder is the one cache kept.
+        const cachedAlone = (t, folder) =>
+            t.waitForFunction(
+                async (v) => {
+                    const names = await caches.keys();
+                    return names.length === 1 && names[0] === `rowsums-${v}`;
+                },
+                { polling: 50 },
+                version(folder),
+            );
 
         inBothAndPhone(
             'a new release reaches the second load, whole',
             async () => {
                 const folder = scratch();
-                const own = await kept(folder);
-                assert.deepEqual(await release(), ['rowsums', '']);
-                // The next release, at the same address.
-                const index = join(folder, 'index.html');
-                writeFileSync(
-                    index,
-                    readFileSync(index, 'utf8').replace(
-                        '<h1>rowsums</h1>',
-                        '<h1>rowsums, again</h1>',
-                    ),
-                );
-                appendFileSync(
-                    join(folder, 'page.css'),
-                    'body { --release: 2; }\n',
-                );
-                execFileSync('cmake', [
-                    `-DSITE=${folder}`,
-                    `-DNAMES=${readdirSync(folder).filter((f) => f !== 'sw.js')}`,
-                    `-DTEMPLATE=${new URL('../web/sw.js', import.meta.url).pathname}`,
-                    '-P',
-                    new URL('../web/precache.cmake', import.meta.url).pathname,
-                ]);
+                const { t } = await kept(folder);
+                assert.deepEqual(await release(t), ['rowsums', '']);
+                publish(folder);
                 // The first load after it is the old release throughout; the new
                 // one installs meanwhile, and this load lets it take over.
-                await page.reload({ waitUntil: 'load' });
-                await shows(p[0]);
-                assert.deepEqual(await release(), ['rowsums', '']);
-                await page.waitForFunction(
-                    async (v) => {
-                        const names = await caches.keys();
-                        return (
-                            names.length === 1 && names[0] === `rowsums-${v}`
-                        );
-                    },
-                    { polling: 50 },
-                    version(folder),
-                );
+                await t.reload({ waitUntil: 'load' });
+                await shows(t, p[0]);
+                assert.deepEqual(await release(t), ['rowsums', '']);
+                await cachedAlone(t, folder);
                 // The second is the new release throughout.
-                await page.reload({ waitUntil: 'load' });
-                await shows(p[0]);
-                assert.deepEqual(await release(), ['rowsums, again', '2']);
-                await page.close();
-                drop(own, folder);
+                await t.reload({ waitUntil: 'load' });
+                await shows(t, p[0]);
+                assert.deepEqual(await release(t), ['rowsums, again', '2']);
+                await t.close();
+            },
+        );
+
+        // From a host whose cache headers let the browser keep every file
+        // for an hour, the worker still keeps the new release's files, not
+        // the HTTP cache's copies of the old.
+        inBothAndPhone(
+            'a new release is kept as the host has it now',
+            async () => {
+                const folder = scratch();
+                const { t } = await kept(folder, {
+                    'Cache-Control': 'max-age=3600',
+                });
+                publish(folder);
+                await t.reload({ waitUntil: 'load' });
+                await shows(t, p[0]);
+                await cachedAlone(t, folder);
+                assert.deepEqual(
+                    await t.evaluate(async (v) => {
+                        const c = await caches.open(`rowsums-${v}`);
+                        const text = async (f) => (await c.match(f)).text();
+                        return [
+                            (await text('index.html')).includes(
+                                'rowsums, again',
+                            ),
+                            (await text('page.css')).includes('--release: 2'),
+                        ];
+                    }, version(folder)),
+                    [true, true],
+                );
+                await t.close();
+            },
+        );
+
+        // A new release that has installed waits for a page that has all it
+        // needs to say so: one that took over at once could answer a page
+        // still loading with files of another release.
+        inBothAndPhone(
+            'a new release waits until the page lets it take over',
+            async () => {
+                const folder = scratch();
+                const { t } = await kept(folder);
+                const old = version(folder);
+                publish(folder);
+                // This load never says it: its word is lost on the way.
+                await t.evaluateOnNewDocument(() => {
+                    ServiceWorker.prototype.postMessage = () => {};
+                });
+                await t.reload({ waitUntil: 'load' });
+                await shows(t, p[0]);
+                await t.waitForFunction(
+                    async () =>
+                        (await navigator.serviceWorker.ready).waiting?.state ===
+                        'installed',
+                    { polling: 50 },
+                );
+                // Long enough for a worker to take over on its own.
+                await new Promise((resolve) => setTimeout(resolve, 1000));
+                assert.equal(
+                    await t.evaluate(
+                        async () =>
+                            (await navigator.serviceWorker.ready).waiting
+                                ?.state,
+                    ),
+                    'installed',
+                );
+                await t.reload({ waitUntil: 'load' });
+                await shows(t, p[0]);
+                assert.deepEqual(await release(t), ['rowsums', '']);
+                assert.ok(
+                    await t.evaluate((v) => caches.has(`rowsums-${v}`), old),
+                );
+                await t.close();
             },
         );
 
         if (engine.chrome)
             inBothAndPhone('Chrome finds the page installable', async () => {
                 const folder = scratch();
-                const own = await kept(folder);
-                const client = await page.createCDPSession();
+                const { t } = await kept(folder);
+                const client = await t.createCDPSession();
                 const { installabilityErrors } = await client.send(
                     'Page.getInstallabilityErrors',
                 );
                 assert.deepEqual(installabilityErrors, []);
-                await page.close();
-                drop(own, folder);
+                await t.close();
             });
 
         // Each row: keys for the first entry, then what the screen and the
@@ -421,57 +424,60 @@ for (const [name, setup] of Object.entries(setups)) {
         ];
         for (const [what, list, entry] of edits)
             inBothBrowsers(`editing the line: ${what}`, async () => {
-                await shows(p[0]);
-                await keys(...list);
-                await shows(p[0] + entry);
-                await keys('Enter');
-                await shows(`${p[0]}${entry}\n${p[1]}`);
-                await ctrl('KeyD');
-                await shows(firstThenEnd(entry, Number(entry)));
-                await ended(1);
+                await shows(page, p[0]);
+                await keys(page, ...list);
+                await shows(page, p[0] + entry);
+                await keys(page, 'Enter');
+                await shows(page, `${p[0]}${entry}\n${p[1]}`);
+                await ctrl(page, 'KeyD');
+                await shows(page, firstThenEnd(entry, Number(entry)));
+                await ended(page, 1);
             });
 
         inBothBrowsers(
             'pasted lines are handed over as typed, tabs as whitespace',
             async () => {
-                await shows(p[0]);
-                await paste('1\t2\n3\t4\n');
+                await shows(page, p[0]);
+                await paste(page, '1\t2\n3\t4\n');
                 await shows(
+                    page,
                     `${p[0]}1\t2\n3\t4\n${p[1]}${p[2]}${p[3]}` +
                         shown([1, 2, 3, 4], 3, 7),
                 );
-                await ended(0);
+                await ended(page, 0);
             },
         );
 
         inBothBrowsers(
             'a paste without a line end stays in the line',
             async () => {
-                await shows(p[0]);
-                await keys('9');
-                await paste('12');
-                await keys('Home', 'Delete', 'End', '3', 'Enter');
-                await shows(`${p[0]}123\n${p[1]}`);
-                await ctrl('KeyD');
-                await shows(firstThenEnd('123', 123));
+                await shows(page, p[0]);
+                await keys(page, '9');
+                await paste(page, '12');
+                await keys(page, 'Home', 'Delete', 'End', '3', 'Enter');
+                await shows(page, `${p[0]}123\n${p[1]}`);
+                await ctrl(page, 'KeyD');
+                await shows(page, firstThenEnd('123', 123));
             },
         );
 
         inBothBrowsers(
             'control characters are shown, never obeyed',
             async () => {
-                await shows(p[0]);
+                await shows(page, p[0]);
                 await paste(
+                    page,
                     '\u009b2J\x1b]8;;http://example.com/\x07link\x1b]8;;\x07 \x1b[31m5\n',
                 );
                 const echo =
                     'M-^[2J^[]8;;http://example.com/^Glink^[]8;;^G ^[[31m5';
                 await shows(
+                    page,
                     `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` +
                         shown([0, 0, 0, 0], 0, 0) +
-                        failed(1, 1, 'adad-e sahih nist'),
+                        failed(1, 1, notInt),
                 );
-                await ended(1);
+                await ended(page, 1);
                 // Nothing but the text and the spans that colour its streams.
                 assert.deepEqual(
                     await page.$$eval('#log *:not(#entry)', (elements) =>
@@ -494,9 +500,6 @@ for (const [name, setup] of Object.entries(setups)) {
             },
         );
 
-        const notInt = 'adad-e sahih nist';
-        const over = 'voroodi tamam shod';
-
         // Each row: a first entry that holds a character which draws nothing,
         // turns text around or passes for a space, how the echo shows it,
         // and the number the program read before it (null: none).
@@ -516,64 +519,109 @@ for (const [name, setup] of Object.entries(setups)) {
         ];
         for (const [what, typed, echo, got] of unseen)
             inBothAndPhone(`shown, never obeyed: ${what}`, async () => {
-                await shows(p[0]);
-                await typeText(typed);
-                await keys('Enter');
+                await shows(page, p[0]);
+                await typeText(page, typed);
+                await keys(page, 'Enter');
                 await shows(
+                    page,
                     `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` +
                         (got === null
                             ? shown([0, 0, 0, 0], 0, 0) + failed(1, 1, notInt)
                             : shown([got, 0, 0, 0], got, 0) +
                               failed(1, 2, notInt)),
                 );
-                await ended(1);
+                await ended(page, 1);
             });
 
-        // A key of another layout, as the page gets it: its letter in that
-        // layout and its place on the keyboard.
-        const layoutKey = (init) =>
-            page.$eval(
-                '#entry',
-                (e, i) =>
-                    e.dispatchEvent(
-                        new KeyboardEvent('keydown', {
-                            ctrlKey: true,
-                            bubbles: true,
-                            cancelable: true,
-                            ...i,
-                        }),
-                    ),
-                init,
-            );
-
         inBothAndPhone('Ctrl-D by its place: a Persian layout', async () => {
-            await shows(p[0]);
-            await keys('4', 'Enter');
-            await shows(`${p[0]}4\n${p[1]}`);
-            await layoutKey({ key: '\u06cc', code: 'KeyD' });
-            await shows(firstThenEnd('4', 4));
-            await ended(1);
+            await shows(page, p[0]);
+            await keys(page, '4', 'Enter');
+            await shows(page, `${p[0]}4\n${p[1]}`);
+            await layoutKey(page, { key: '\u06cc', code: 'KeyD' });
+            await shows(page, firstThenEnd('4', 4));
+            await ended(page, 1);
         });
 
         inBothAndPhone('Ctrl-C by its place: a Russian layout', async () => {
-            await shows(p[0]);
-            await keys('5');
-            await layoutKey({ key: '\u0441', code: 'KeyC' });
-            await shows(`${p[0]}5^C\n`);
-            await ended(130);
+            await shows(page, p[0]);
+            await keys(page, '5');
+            await layoutKey(page, { key: '\u0441', code: 'KeyC' });
+            await shows(page, `${p[0]}5^C\n`);
+            await ended(page, 130);
         });
 
-        inBothAndPhone('Ctrl-D does nothing during a composition', async () => {
-            await shows(p[0]);
-            await keys('6');
-            await layoutKey({
-                key: 'Process',
-                code: 'KeyD',
-                isComposing: true,
-            });
-            await keys('Enter');
-            await shows(`${p[0]}6\n${p[1]}`);
-            assert.equal(await page.$eval('#status', (e) => e.textContent), '');
+        // In the middle of a composition, Ctrl and a letter belong to the
+        // input method: on an empty line, neither ends the input nor stops
+        // the program.
+        for (const letter of ['C', 'D'])
+            inBothAndPhone(
+                `Ctrl-${letter} does nothing during a composition`,
+                async () => {
+                    await shows(page, p[0]);
+                    await keys(page, '6', 'Enter');
+                    await shows(page, `${p[0]}6\n${p[1]}`);
+                    await layoutKey(page, {
+                        key: 'Process',
+                        code: `Key${letter}`,
+                        isComposing: true,
+                    });
+                    await keys(page, '7', 'Enter');
+                    await shows(page, `${p[0]}6\n${p[1]}7\n${p[2]}`);
+                    assert.equal(await status(page), '');
+                },
+            );
+
+        // Pasted from a program that keeps Windows line ends (a copy through
+        // a text field would turn them into LF on the way).
+        inBothBrowsers(
+            'a pasted Windows line end hands over its line, no CR',
+            async () => {
+                await shows(page, p[0]);
+                // As a paste event where the engine lets a page make one
+                // with data (Chromium), else as the input it then makes.
+                await page.$eval('#entry', (e) => {
+                    const data = new DataTransfer();
+                    data.setData('text/plain', '1\r\n2\r\n3\r\n4\r\n');
+                    const init = { bubbles: true, cancelable: true };
+                    const paste = new ClipboardEvent('paste', {
+                        ...init,
+                        clipboardData: data,
+                    });
+                    if (paste.clipboardData?.getData('text/plain'))
+                        e.dispatchEvent(paste);
+                    else
+                        e.dispatchEvent(
+                            new InputEvent('beforeinput', {
+                                ...init,
+                                inputType: 'insertFromPaste',
+                                dataTransfer: data,
+                            }),
+                        );
+                });
+                await shows(
+                    page,
+                    `${p[0]}1\n2\n3\n4\n${p[1]}${p[2]}${p[3]}` +
+                        shown([1, 2, 3, 4], 3, 7),
+                );
+                await ended(page, 0);
+            },
+        );
+
+        // More than ten lines are not read out one by one: the status says
+        // how many came, and the screen reader hears that instead.  (Blank
+        // lines, so that the program is still waiting after them.)
+        inBothAndPhone('a large paste is told in the status', async () => {
+            const lines = `${'\n'.repeat(11)}5\n`;
+            await shows(page, p[0]);
+            await paste(page, lines);
+            await shows(page, p[0] + lines + p[1]);
+            assert.equal(await status(page), 'Pasted 12 lines.');
+            assert.equal(
+                await page.$eval('#log .typed', (e) =>
+                    e.getAttribute('aria-hidden'),
+                ),
+                'true',
+            );
         });
 
         // Milliseconds the page takes over a paste of n numbered lines: from
@@ -589,6 +637,7 @@ for (const [name, setup] of Object.entries(setups)) {
                 window.addEventListener('paste', at('to'), { once: true });
             });
             await paste(
+                page,
                 Array.from({ length: n }, (_, k) => `${k + 1}\n`).join(''),
             );
             return page.evaluate(() => window.pasted.to - window.pasted.from);
@@ -601,9 +650,10 @@ for (const [name, setup] of Object.entries(setups)) {
             async () => {
                 const took = {};
                 for (const n of [1000, 10000]) {
-                    await shows(p[0]);
+                    await shows(page, p[0]);
                     took[n] = await pasteLines(n);
                     await shows(
+                        page,
                         p[0] +
                             numbered(n) +
                             p[1] +
@@ -611,7 +661,7 @@ for (const [name, setup] of Object.entries(setups)) {
                             p[3] +
                             shown([1, 2, 3, 4], 3, 7),
                     );
-                    await ended(0);
+                    await ended(page, 0);
                     await page.click('#again');
                 }
                 // Linear is ten times, the square of the lines a hundred;
@@ -665,10 +715,10 @@ for (const [name, setup] of Object.entries(setups)) {
         ];
         for (const [what, typed, style, rest] of lines)
             inBothAndPhone(`the whole line in sight: ${what}`, async () => {
-                await shows(p[0]);
+                await shows(page, p[0]);
                 if (style) await page.evaluate(style);
-                await typeText(typed);
-                await shows(p[0] + typed);
+                await typeText(page, typed);
+                await shows(page, p[0] + typed);
                 const outside = await page.evaluate(() => {
                     const t = document
                         .getElementById('terminal')
@@ -691,16 +741,19 @@ for (const [name, setup] of Object.entries(setups)) {
                     ),
                     'the page scrolls sideways',
                 );
-                await keys('Enter');
-                await ctrl('KeyD');
-                await shows(`${p[0]}${typed}\n${p[1]}${p[2]}${p[3]}${rest}`);
+                await keys(page, 'Enter');
+                await ctrl(page, 'KeyD');
+                await shows(
+                    page,
+                    `${p[0]}${typed}\n${p[1]}${p[2]}${p[3]}${rest}`,
+                );
             });
 
         inBothAndPhone(
             "a phone keyboard's line break hands the line over",
             async () => {
-                await shows(p[0]);
-                await keys('8');
+                await shows(page, p[0]);
+                await keys(page, '8');
                 await page.$eval('#entry', (e) => {
                     e.dispatchEvent(
                         new KeyboardEvent('keydown', {
@@ -716,20 +769,21 @@ for (const [name, setup] of Object.entries(setups)) {
                         }),
                     );
                 });
-                await shows(`${p[0]}8\n${p[1]}`);
+                await shows(page, `${p[0]}8\n${p[1]}`);
             },
         );
 
         inBothAndPhone(
             'a multi-line paste keeps what is around the caret',
             async () => {
-                await shows(p[0]);
-                await keys('73', 'ArrowLeft');
-                await paste('1\n5');
-                await shows(`${p[0]}71\n${p[1]}53`);
-                await keys('Enter');
-                await ctrl('KeyD');
+                await shows(page, p[0]);
+                await keys(page, '73', 'ArrowLeft');
+                await paste(page, '1\n5');
+                await shows(page, `${p[0]}71\n${p[1]}53`);
+                await keys(page, 'Enter');
+                await ctrl(page, 'KeyD');
                 await shows(
+                    page,
                     `${p[0]}71\n${p[1]}53\n${p[2]}${p[3]}` +
                         shown([71, 53, 0, 0], 124, 0) +
                         failed(2, 1, over),
@@ -738,46 +792,43 @@ for (const [name, setup] of Object.entries(setups)) {
         );
 
         inBothAndPhone('a line longer than a read keeps its end', async () => {
-            await shows(p[0]);
+            await shows(page, p[0]);
             const long = `${'0'.repeat(3000)}42`;
-            await typeText(long);
-            await keys('Enter');
-            await ctrl('KeyD');
-            await shows(firstThenEnd(long, 42));
+            await typeText(page, long);
+            await keys(page, 'Enter');
+            await ctrl(page, 'KeyD');
+            await shows(page, firstThenEnd(long, 42));
         });
 
         inBothAndPhone(
             'Ctrl-C on text selected in the line copies it',
             async () => {
-                await shows(p[0]);
-                await keys('123');
+                await shows(page, p[0]);
+                await keys(page, '123');
                 await page.$eval('#entry', (e) =>
                     window.getSelection().selectAllChildren(e),
                 );
-                await ctrl('KeyC');
-                await shows(`${p[0]}123`);
-                assert.equal(
-                    await page.$eval('#status', (e) => e.textContent),
-                    '',
-                );
+                await ctrl(page, 'KeyC');
+                await shows(page, `${p[0]}123`);
+                assert.equal(await status(page), '');
                 await page.$eval('#entry', (e) =>
                     window.getSelection().collapse(e, 1),
                 );
-                await keys('Enter');
-                await shows(`${p[0]}123\n${p[1]}`);
+                await keys(page, 'Enter');
+                await shows(page, `${p[0]}123\n${p[1]}`);
             },
         );
 
         inBothAndPhone(
             'once the program has ended, the line takes nothing',
             async () => {
-                await shows(p[0]);
-                await keys('1', 'Enter');
-                await ctrl('KeyD');
-                await ended(1);
+                await shows(page, p[0]);
+                await keys(page, '1', 'Enter');
+                await ctrl(page, 'KeyD');
+                await ended(page, 1);
                 await page.$eval('#entry', (e) => e.focus());
-                await keys('99');
-                await shows(firstThenEnd('1', 1));
+                await keys(page, '99');
+                await shows(page, firstThenEnd('1', 1));
                 assert.equal(
                     await page.$eval('#entry', (e) => e.isContentEditable),
                     false,
@@ -786,63 +837,58 @@ for (const [name, setup] of Object.entries(setups)) {
         );
 
         inBothAndPhone('a run that fails says so', async () => {
-            await open(
-                await tab(() => {
-                    const instantiate = WebAssembly.instantiate;
-                    WebAssembly.instantiate = async (...args) => {
-                        const { exports } = await instantiate(...args);
-                        return {
-                            exports: {
-                                ...exports,
-                                _start() {
-                                    throw new RangeError('the program broke');
-                                },
+            const t = await opened(() => {
+                const instantiate = WebAssembly.instantiate;
+                WebAssembly.instantiate = async (...args) => {
+                    const { exports } = await instantiate(...args);
+                    return {
+                        exports: {
+                            ...exports,
+                            _start() {
+                                throw new RangeError('the program broke');
                             },
-                        };
+                        },
                     };
-                }),
-            );
-            await page.waitForFunction(() =>
-                document
-                    .getElementById('status')
-                    .textContent.startsWith('rowsums stopped:'),
-            );
+                };
+            });
+            await says(t, 'rowsums stopped:');
             assert.equal(
-                await page.$eval('#entry', (e) => e.isContentEditable),
+                await t.$eval('#entry', (e) => e.isContentEditable),
                 false,
             );
-            await page.close();
+            await t.close();
         });
 
         // The ways to end the input on an empty line, each handing over no
         // more than was entered.
         const enders = {
-            'Ctrl-D': () => ctrl('KeyD'),
+            'Ctrl-D': () => ctrl(page, 'KeyD'),
             '"End input"': () => page.click('#end'),
         };
         for (const [how, end] of Object.entries(enders))
             inEverySetUp(`${how} on an empty line ends the input`, async () => {
-                await shows(p[0]);
-                await keys('4', 'Enter');
-                await shows(`${p[0]}4\n${p[1]}`);
+                await shows(page, p[0]);
+                await keys(page, '4', 'Enter');
+                await shows(page, `${p[0]}4\n${p[1]}`);
                 await end();
-                await shows(firstThenEnd('4', 4));
-                await ended(1);
+                await shows(page, firstThenEnd('4', 4));
+                await ended(page, 1);
             });
 
         inBothBrowsers(
             'Ctrl-D after a partial line hands it over',
             async () => {
-                await shows(p[0]);
-                await keys('8');
-                await ctrl('KeyD');
-                await keys(' 9', 'Enter');
-                await shows(`${p[0]}8 9\n${p[1]}${p[2]}`);
-                await ctrl('KeyD');
+                await shows(page, p[0]);
+                await keys(page, '8');
+                await ctrl(page, 'KeyD');
+                await keys(page, ' 9', 'Enter');
+                await shows(page, `${p[0]}8 9\n${p[1]}${p[2]}`);
+                await ctrl(page, 'KeyD');
                 await shows(
+                    page,
                     `${p[0]}8 9\n${p[1]}${p[2]}${p[3]}` +
                         shown([8, 9, 0, 0], 17, 0) +
-                        failed(2, 1, 'voroodi tamam shod'),
+                        failed(2, 1, over),
                 );
             },
         );
@@ -850,33 +896,30 @@ for (const [name, setup] of Object.entries(setups)) {
         inEverySetUp(
             'Ctrl-C stops the program: ^C and exit status 130',
             async () => {
-                await shows(p[0]);
-                await keys('3', 'Enter', '5');
-                await shows(`${p[0]}3\n${p[1]}5`);
-                await ctrl('KeyC');
-                await shows(`${p[0]}3\n${p[1]}5^C\n`);
-                await ended(130);
+                await shows(page, p[0]);
+                await keys(page, '3', 'Enter', '5');
+                await shows(page, `${p[0]}3\n${p[1]}5`);
+                await ctrl(page, 'KeyC');
+                await shows(page, `${p[0]}3\n${p[1]}5^C\n`);
+                await ended(page, 130);
             },
         );
 
         inBothBrowsers(
             'Ctrl-C with text selected copies, and the program goes on',
             async () => {
-                await shows(p[0]);
+                await shows(page, p[0]);
                 await page.$eval('#log .stdout', (span) =>
                     window.getSelection().selectAllChildren(span),
                 );
-                await ctrl('KeyC');
+                await ctrl(page, 'KeyC');
                 await page.evaluate(() =>
                     window.getSelection().removeAllRanges(),
                 );
                 await page.click('#terminal'); // back to the line
-                await keys('2', 'Enter');
-                await shows(`${p[0]}2\n${p[1]}`);
-                assert.equal(
-                    await page.$eval('#status', (s) => s.textContent),
-                    '',
-                );
+                await keys(page, '2', 'Enter');
+                await shows(page, `${p[0]}2\n${p[1]}`);
+                assert.equal(await status(page), '');
             },
         );
 
@@ -899,32 +942,30 @@ for (const [name, setup] of Object.entries(setups)) {
             (how === 'click' ? inEverySetUp : inBothBrowsers)(
                 `"Run it again" by ${how}`,
                 async () => {
-                    await shows(p[0]);
-                    await keys('1', 'Enter');
-                    await ctrl('KeyD');
-                    await ended(1);
+                    await shows(page, p[0]);
+                    await keys(page, '1', 'Enter');
+                    await ctrl(page, 'KeyD');
+                    await ended(page, 1);
                     await press();
                     await page.keyboard.sendCharacter('3');
-                    await keys('Enter');
-                    await shows(`${p[0]}3\n${p[1]}`);
-                    assert.equal(await focused(), 'entry');
-                    assert.equal(
-                        await page.$eval('#status', (s) => s.textContent),
-                        '',
-                    );
-                    await keys('4', 'Enter', '5', 'Enter', '6', 'Enter');
+                    await keys(page, 'Enter');
+                    await shows(page, `${p[0]}3\n${p[1]}`);
+                    assert.equal(await focused(page), 'entry');
+                    assert.equal(await status(page), '');
+                    await keys(page, '4', 'Enter', '5', 'Enter', '6', 'Enter');
                     await shows(
+                        page,
                         `${p[0]}3\n${p[1]}4\n${p[2]}5\n${p[3]}6\n` +
                             shown([3, 4, 5, 6], 7, 11),
                     );
-                    await ended(0);
+                    await ended(page, 0);
                 },
             );
 
         inBothBrowsers(
             'Tab and Shift+Tab move in and out of the terminal, visibly',
             async () => {
-                await shows(p[0]);
+                await shows(page, p[0]);
                 const ring = (selector) =>
                     page.$eval(
                         selector,
@@ -934,9 +975,9 @@ for (const [name, setup] of Object.entries(setups)) {
                     if (back) await page.keyboard.down('Shift');
                     await page.keyboard.press('Tab');
                     if (back) await page.keyboard.up('Shift');
-                    return focused();
+                    return focused(page);
                 };
-                assert.equal(await focused(), 'entry');
+                assert.equal(await focused(page), 'entry');
                 assert.notEqual(await ring('#terminal'), 'none');
                 assert.equal(await press('back'), 'again');
                 assert.notEqual(await ring('#again'), 'none');
@@ -946,34 +987,25 @@ for (const [name, setup] of Object.entries(setups)) {
                 assert.equal(await press(), 'entry');
                 assert.notEqual(await press(), 'entry'); // on, out of the page
                 await page.focus('#entry');
-                await keys('7', 'Enter');
-                await ctrl('KeyD');
-                await shows(firstThenEnd('7', 7));
+                await keys(page, '7', 'Enter');
+                await ctrl(page, 'KeyD');
+                await shows(page, firstThenEnd('7', 7));
             },
         );
-
-        async function violations() {
-            await page.evaluate(axe);
-            return page.evaluate(async () =>
-                (await axe.run(document)).violations.map(
-                    (v) => `${v.id}: ${v.help}`,
-                ),
-            );
-        }
 
         inEverySetUp(
             'a screen reader gets the whole dialogue, and axe finds nothing',
             async () => {
-                await shows(p[0]);
-                assert.deepEqual(await violations(), []);
-                await keys('5', 'Enter', 'x', 'Enter');
+                await shows(page, p[0]);
+                assert.deepEqual(await violations(page), []);
+                await keys(page, '5', 'Enter', 'x', 'Enter');
                 const dialogue =
                     `${p[0]}5\n${p[1]}x\n${p[2]}${p[3]}` +
                     shown([5, 0, 0, 0], 5, 0) +
-                    failed(1, 2, 'adad-e sahih nist');
-                await shows(dialogue);
-                await ended(1);
-                assert.deepEqual(await violations(), []);
+                    failed(1, 2, notInt);
+                await shows(page, dialogue);
+                await ended(page, 1);
+                assert.deepEqual(await violations(page), []);
                 assert.equal(
                     await page.$eval('[role="log"]', (l) => l.textContent),
                     dialogue,
@@ -1004,19 +1036,106 @@ for (const [name, setup] of Object.entries(setups)) {
             },
         );
 
+        // What the reader hears and sees beside the dialogue: the status
+        // line is a live region, and the line being typed is set apart from
+        // its prompt's direction and drawn in a colour that stands out on
+        // the terminal's (WCAG's 4.5 to 1).
+        inBothAndPhone(
+            'the status is heard, the line being typed seen',
+            async () => {
+                await shows(page, p[0]);
+                await keys(page, '7');
+                const seen = await page.evaluate(() => {
+                    const line = document.getElementById('status');
+                    const implied = { status: 'polite', alert: 'assertive' };
+                    const entry = getComputedStyle(
+                        document.getElementById('entry'),
+                    );
+                    const background = getComputedStyle(
+                        document.getElementById('terminal'),
+                    ).backgroundColor;
+                    const luminance = (colour) => {
+                        const [r, g, b] = colour
+                            .match(/[\d.]+/g)
+                            .slice(0, 3)
+                            .map((v) => v / 255)
+                            .map((v) =>
+                                v <= 0.03928
+                                    ? v / 12.92
+                                    : ((v + 0.055) / 1.055) ** 2.4,
+                            );
+                        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                    };
+                    const [a, b] = [entry.color, background].map(luminance);
+                    return {
+                        live:
+                            line.getAttribute('aria-live') ??
+                            implied[line.getAttribute('role')],
+                        isolated: [
+                            'isolate',
+                            'isolate-override',
+                            'plaintext',
+                        ].includes(entry.unicodeBidi),
+                        contrast:
+                            (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05),
+                    };
+                });
+                assert.equal(seen.live, 'polite');
+                assert.ok(
+                    seen.isolated,
+                    "the line takes its prompt's direction",
+                );
+                assert.ok(
+                    seen.contrast >= 4.5,
+                    `contrast ${seen.contrast} to 1`,
+                );
+            },
+        );
+
+        // The page's policy runs nothing the page did not bring: a script or
+        // a style put into it is refused, and the refusal reported.
+        inBothAndPhone(
+            'its policy refuses inline script and style',
+            async () => {
+                await shows(page, p[0]);
+                const got = await page.evaluate(async () => {
+                    const refused = [];
+                    document.addEventListener('securitypolicyviolation', (e) =>
+                        refused.push(e.violatedDirective.replace(/-.*/, '')),
+                    );
+                    const script = document.createElement('script');
+                    script.textContent = 'window.ran = true';
+                    const style = document.createElement('style');
+                    style.textContent = 'body { --injected: 1; }';
+                    document.head.append(script, style);
+                    await new Promise((resolve) => setTimeout(resolve, 200));
+                    return {
+                        ran: window.ran === true,
+                        styled: getComputedStyle(document.body)
+                            .getPropertyValue('--injected')
+                            .trim(),
+                        refused: refused.sort(),
+                    };
+                });
+                assert.deepEqual(got, {
+                    ran: false,
+                    styled: '',
+                    refused: ['script', 'style'],
+                });
+                errors.length = 0; // those refusals, as the page's listener logs them
+            },
+        );
+
         inEverySetUp('a browser without WebAssembly is told so', async () => {
-            await open(
-                await tab(() => {
-                    delete globalThis.WebAssembly;
-                }),
+            const t = await opened(() => {
+                delete globalThis.WebAssembly;
+            });
+            await says(
+                t,
+                'This browser cannot run rowsums: it has no WebAssembly.',
             );
-            await page.waitForFunction(
-                () =>
-                    document.getElementById('status').textContent ===
-                    'This browser cannot run rowsums: it has no WebAssembly.',
-            );
-            assert.equal(await screen(), '');
-            await page.close();
+            assert.equal(await screen(t), '');
+            await t.close();
         });
 
         // Each row: what a host serves in place of a file of the page, and
@@ -1043,50 +1162,33 @@ for (const [name, setup] of Object.entries(setups)) {
                 'rowsums could not be loaded: the file rowsums.wasm that came is not a program',
             ],
         ];
-        for (const [what, answers, says] of unstartable)
+        for (const [what, answers, sentence] of unstartable)
             inBothAndPhone(`it says so in plain words: ${what}`, async () => {
                 const broken = await serve(site, answers);
-                const t = await tab();
-                page = t;
-                await page.goto(broken.origin, { waitUntil: 'load' });
-                await page
-                    .waitForFunction(
-                        (w) =>
-                            document
-                                .getElementById('status')
-                                .textContent.startsWith(w),
-                        { polling: 20 },
-                        says,
-                    )
-                    .catch(() => {});
-                const told = await page.$eval('#status', (e) => e.textContent);
-                assert.ok(told.startsWith(says), told);
-                assert.equal(
-                    await page.$eval('#again', (e) => e.disabled),
-                    true,
-                );
-                await page.close();
-                broken.server.close();
+                undo.push(() => broken.server.close());
+                const t = await opened(undefined, broken.origin);
+                await says(t, sentence);
+                assert.equal(await t.$eval('#again', (e) => e.disabled), true);
+                await t.close();
                 // The browser's own word for the failed file is not ours.
-                errors = [];
+                errors.length = 0;
             });
 
         inBothAndPhone(
             'without JavaScript, only the page says so',
             async () => {
                 const t = await tab();
-                page = t;
                 try {
-                    await page.setJavaScriptEnabled(false);
+                    await t.setJavaScriptEnabled(false);
                 } catch {
-                    await page.close();
+                    await t.close();
                     return; // this engine's driver cannot turn it off
                 }
-                await page.goto(host.origin, { waitUntil: 'load' });
-                const text = await page.evaluate(() => document.body.innerText);
+                await t.goto(host.origin, { waitUntil: 'load' });
+                const text = await t.evaluate(() => document.body.innerText);
                 assert.match(text, /which this\s+browser has turned off/);
                 assert.doesNotMatch(text, /loading/);
-                await page.close();
+                await t.close();
             },
         );
 
@@ -1094,7 +1196,7 @@ for (const [name, setup] of Object.entries(setups)) {
             inEverySetUp(
                 'on a phone: no sideways scrolling, long lines wrap, the line stays in sight',
                 async () => {
-                    await shows(p[0]);
+                    await shows(page, p[0]);
                     await page.evaluate(() => document.activeElement.blur());
                     await page.touchscreen.tap(
                         30,
@@ -1103,10 +1205,10 @@ for (const [name, setup] of Object.entries(setups)) {
                             (t) => t.getBoundingClientRect().top + 10,
                         ),
                     );
-                    assert.equal(await focused(), 'entry');
+                    assert.equal(await focused(page), 'entry');
                     const long = '1234567890'.repeat(5);
-                    await keys(long);
-                    await shows(p[0] + long);
+                    await keys(page, long);
+                    await shows(page, p[0] + long);
                     const box = await page.$eval('#entry', (e) =>
                         e.getBoundingClientRect().toJSON(),
                     );
@@ -1120,11 +1222,12 @@ for (const [name, setup] of Object.entries(setups)) {
                         ),
                         phone.width,
                     );
-                    await keys('Enter');
+                    await keys(page, 'Enter');
                     await shows(
+                        page,
                         `${p[0]}${long}\n${p[1]}${p[2]}${p[3]}` +
                             shown([0, 0, 0, 0], 0, 0) +
-                            failed(1, 1, 'kharej az baze ast'),
+                            failed(1, 1, outOfRange),
                     );
                     assert.equal(
                         await page.evaluate(

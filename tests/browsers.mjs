@@ -26,12 +26,9 @@ export const chromium = () => ({
         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
     ],
 });
-export const firefox = (jspi) => ({
+export const firefox = () => ({
     browser: 'firefox',
     executablePath: process.env.FIREFOX ?? which('firefox-esr'),
-    extraPrefsFirefox: {
-        'javascript.options.wasm_js_promise_integration': jspi,
-    },
 });
 
 const types = {

@@ -19,6 +19,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, serve } from './browsers.mjs';
+import { p } from './page.mjs';
 
 const site = process.env.ROWSUMS_SITE;
 const engine = process.env.ROWSUMS_ENGINE;
@@ -138,7 +139,7 @@ before(async () => {
     await heard('Screen reader on');
 
     host = await serve(site);
-    const launch = engine === 'firefox' ? firefox(true) : chromium();
+    const launch = engine === 'firefox' ? firefox() : chromium();
     // Opened with the page, as from a link: a browser started on a blank
     // page and sent to the page later may leave the keyboard's focus in its
     // address bar, and then the page's own focus never reaches Orca.
@@ -178,8 +179,8 @@ after(async () => {
     rmSync(work, { recursive: true, force: true });
 });
 
-const prompt = (row, col) => `satr ${row} sotoon ${col} ra vared konid :`;
-const prompts = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
+// As speech has them, without the space at their end.
+const prompts = p.map((s) => s.trim());
 const count = (list, text) => list.filter((u) => u.includes(text)).length;
 
 test(

@@ -8,8 +8,6 @@
 // input; Ctrl-C with nothing selected stops the program.  Output reaches the
 // page as text nodes only, each piece the program writes between two reads
 // in an element of its own, so that a screen reader hears each piece once.
-// Like wasi.js, it
-// keeps to the JavaScript of every browser with WebAssembly and modules.
 import { run } from './wasi.js';
 
 const terminal = document.getElementById('terminal');

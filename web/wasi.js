@@ -3,9 +3,8 @@
 // a page cannot block, so rowsums.wasm is built with binaryen's Asyncify: the
 // read unwinds the program's stack into memory and returns to run() below,
 // which waits for the line and then rewinds the stack into the same read,
-// now with the line.  That works in every browser with WebAssembly, and so
-// does this file: it keeps to what those browsers' JavaScript has (no
-// BigInt, no ?. or ??).
+// now with the line.  That works in every browser the page's policy lets
+// run it (README.md says which).
 
 const SUCCESS = 0;
 const EBADF = 8;

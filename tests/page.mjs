@@ -1,0 +1,148 @@
+// What a person does at the page and sees there, for the browser tests and
+// bench/page-load: the program's texts, opening the page in a tab, typing,
+// pasting and waiting for the screen.  Each step takes the page (a
+// puppeteer Page) it is done in; every wait is bounded.
+import assert from 'node:assert/strict';
+
+export const patience = 10000;
+
+export const prompt = (row, col) =>
+    `satr ${row} sotoon ${col} ra vared konid : `;
+export const p = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
+const cell = (v) => `${v}    `;
+// What follows the last prompt: the matrix m and the row sums.
+export const shown = (m, s1, s2) =>
+    `\n\n\nmatris morede nazar :\n${cell(m[0])}${cell(m[1])}\n${cell(m[2])}${cell(m[3])}\n` +
+    `\n\n\n\nmajmooe satr aval : ${s1}\nmajmooe satr dovom: ${s2}\n`;
+export const failed = (row, col, why) =>
+    `rowsums: satr ${row} sotoon ${col}: ${why}\n`;
+export const notInt = 'adad-e sahih nist';
+export const outOfRange = 'kharej az baze ast';
+export const over = 'voroodi tamam shod';
+// The screen after the first entry was typed as echo and the input then
+// ended: the program got the number a.
+export const firstThenEnd = (echo, a) =>
+    `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` +
+    shown([a, 0, 0, 0], a, 0) +
+    failed(1, 2, over);
+
+// A tab of its own in browser, at the size of viewport.  Whatever its pages
+// raise, log as an error or find against their policy goes into errors;
+// world, a function, runs in each of its documents before their scripts.
+export async function tab(browser, { viewport, errors, world } = {}) {
+    const t = await browser.newPage();
+    t.setDefaultTimeout(patience);
+    if (viewport) await t.setViewport(viewport);
+    if (errors) {
+        t.on('pageerror', (e) => errors.push(e.message));
+        t.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+        await t.evaluateOnNewDocument(() => {
+            document.addEventListener('securitypolicyviolation', (e) =>
+                console.error(`CSP: ${e.violatedDirective} ${e.blockedURI}`),
+            );
+        });
+    }
+    if (world) await t.evaluateOnNewDocument(world);
+    return t;
+}
+
+// The terminal as the user sees it: the output, what was typed, and the
+// line being typed.
+const terminal = () => document.getElementById('terminal').textContent;
+export const screen = (page) => page.evaluate(terminal);
+
+// Waits, in the page, until the screen is expected, or the time is up.
+export async function shows(page, expected) {
+    await page
+        .waitForFunction(`(${terminal})() === ${JSON.stringify(expected)}`, {
+            polling: 20,
+        })
+        .catch(() => {});
+    assert.equal(await screen(page), expected);
+}
+
+export const status = (page) => page.$eval('#status', (e) => e.textContent);
+
+// Waits until the status line begins with start, and gives all of it.
+export async function says(page, start) {
+    await page
+        .waitForFunction(
+            (w) => document.getElementById('status').textContent.startsWith(w),
+            { polling: 20 },
+            start,
+        )
+        .catch(() => {});
+    const told = await status(page);
+    assert.ok(told.startsWith(start), told);
+    return told;
+}
+
+export const ended = (page, code) =>
+    says(page, `rowsums ended with exit status ${code}.`);
+
+export const focused = (page) =>
+    page.evaluate(() => document.activeElement?.id);
+
+// Keys: text to type, or the names of keys to press.
+export async function keys(page, ...list) {
+    for (const k of list)
+        if (k.length > 1 && /^[A-Z]/.test(k)) await page.keyboard.press(k);
+        else await page.keyboard.type(k);
+}
+
+export async function ctrl(page, key) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+}
+
+const chromium = async (page) =>
+    !(await page.evaluate(() => navigator.userAgent)).includes('Firefox');
+
+// Pastes text into the line as a person does: copied from elsewhere with
+// Ctrl-C, pasted with Ctrl-V.  (Chromium takes the editing commands with the
+// keys.)
+export async function paste(page, text) {
+    const commands = (name) => (chrome ? { commands: [name] } : {});
+    const chrome = await chromium(page);
+    await page.evaluate((t) => {
+        const from = document.body.appendChild(
+            document.createElement('textarea'),
+        );
+        from.value = t;
+        from.select();
+    }, text);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC', commands('Copy'));
+    await page.evaluate(() => document.querySelector('textarea').remove());
+    await page.focus('#entry');
+    await page.keyboard.press('KeyV', commands('Paste'));
+    await page.keyboard.up('Control');
+}
+
+// Text put into the line as an input method or a paste of one line would
+// put it, characters no key makes included.
+export const typeText = (page, text) =>
+    page.$eval(
+        '#entry',
+        (e, t) => document.execCommand('insertText', false, t),
+        text,
+    );
+
+// A key with Ctrl as the page gets it from another layout or an input
+// method: its letter there, its place on the keyboard, and whether a
+// composition is going on.
+export const layoutKey = (page, init) =>
+    page.$eval(
+        '#entry',
+        (e, i) =>
+            e.dispatchEvent(
+                new KeyboardEvent('keydown', {
+                    ctrlKey: true,
+                    bubbles: true,
+                    cancelable: true,
+                    ...i,
+                }),
+            ),
+        init,
+    );
