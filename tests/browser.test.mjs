@@ -583,12 +583,12 @@ for (const [name, setup] of Object.entries(setups)) {
                     const data = new DataTransfer();
                     data.setData('text/plain', '1\r\n2\r\n3\r\n4\r\n');
                     const init = { bubbles: true, cancelable: true };
-                    const paste = new ClipboardEvent('paste', {
+                    const pasted = new ClipboardEvent('paste', {
                         ...init,
                         clipboardData: data,
                     });
-                    if (paste.clipboardData?.getData('text/plain'))
-                        e.dispatchEvent(paste);
+                    if (pasted.clipboardData?.getData('text/plain'))
+                        e.dispatchEvent(pasted);
                     else
                         e.dispatchEvent(
                             new InputEvent('beforeinput', {
