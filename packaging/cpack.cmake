@@ -3,10 +3,6 @@ if(DEFINED CPACK_ROWSUMS_SOURCE_DATE_EPOCH)
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ROWSUMS_SOURCE_DATE_EPOCH})
 endif()
 
-if(CPACK_GENERATOR STREQUAL "TGZ" AND DEFINED CPACK_ROWSUMS_TARBALL_BUILD)
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_ROWSUMS_TARBALL_BUILD};rowsums;ALL;/")
-endif()
-
 # A .deb depends on the C library from the version of the newest symbol the
 # program takes from it, and on nothing else.
 if(CPACK_GENERATOR STREQUAL "DEB")
