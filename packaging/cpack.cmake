@@ -1,7 +1,9 @@
 # Read by cpack before it makes each package.
-if(DEFINED CPACK_ROWSUMS_SOURCE_DATE_EPOCH)
-  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ROWSUMS_SOURCE_DATE_EPOCH})
+if(NOT CPACK_ROWSUMS_SOURCE_DATE_EPOCH)
+  message(FATAL_ERROR "packaging takes its time from SOURCE_DATE_EPOCH or "
+          "packaging/changelog, which needs dpkg-parsechangelog (dpkg-dev)")
 endif()
+set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ROWSUMS_SOURCE_DATE_EPOCH})
 
 # A .deb depends on the C library from the version of the newest symbol the
 # program takes from it, and on nothing else.
