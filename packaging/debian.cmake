@@ -21,7 +21,6 @@ set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(doc ${root}/share/doc/${CPACK_PACKAGE_NAME})
 file(REMOVE ${doc}/LICENSE)
 file(COPY_FILE ${CMAKE_CURRENT_LIST_DIR}/copyright ${doc}/copyright)
-file(COPY_FILE ${CMAKE_CURRENT_LIST_DIR}/changelog ${doc}/changelog)
 # -n leaves out the name and time, so the same files give the same package.
 execute_process(COMMAND gzip -9n ${doc}/changelog
                                  ${root}/share/man/man1/rowsums.1
