@@ -13,6 +13,10 @@ export default [
         languageOptions: { globals: globals.serviceworker },
     },
     {
+        files: ['web/**/*.mjs'],
+        languageOptions: { globals: globals.node },
+    },
+    {
         files: ['tests/**/*.mjs', 'bench/**/*.mjs'],
         languageOptions: { globals: { ...globals.node, ...globals.browser } },
     },

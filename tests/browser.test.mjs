@@ -7,7 +7,6 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
-    appendFileSync,
     cpSync,
     mkdtempSync,
     readdirSync,
@@ -27,6 +26,7 @@ import {
     test,
 } from 'node:test';
 import puppeteer from 'puppeteer-core';
+import { worker } from '../web/site.mjs';
 import { chromium, firefox, serve } from './browsers.mjs';
 import {
     ctrl,
@@ -202,11 +202,22 @@ for (const [name, setup] of Object.entries(setups)) {
         // A site of its own, at an origin of its own, served with headers,
         // and a tab whose service worker has kept all of it: a copy of the
         // built site in folder.
-        async function kept(folder, headers) {
-            cpSync(site, folder, { recursive: true });
-            const own = await serve(folder, {}, { headers });
+        // answers, as serve() takes them, may change while it runs; from
+        // is a site other than the built one.  The tab notes what the page
+        // had loaded when it first showed output, as loadedBeforePrompt.
+        async function kept(folder, { headers, answers, from = site } = {}) {
+            cpSync(from, folder, { recursive: true });
+            const own = await serve(folder, answers, { headers });
             undo.push(() => drop(own, folder));
-            const t = await opened(undefined, own.origin);
+            const t = await opened(() => {
+                new MutationObserver((_, observer) => {
+                    if (!document.getElementById('log')?.firstChild) return;
+                    window.loadedBeforePrompt = performance
+                        .getEntriesByType('resource')
+                        .map((e) => e.name);
+                    observer.disconnect();
+                }).observe(document, { subtree: true, childList: true });
+            }, own.origin);
             await shows(t, p[0]);
             await t.waitForFunction(
                 async (version) => {
@@ -238,21 +249,18 @@ for (const [name, setup] of Object.entries(setups)) {
             const { own, t } = await kept(folder);
             own.server.close();
             own.server.closeAllConnections();
-            await t.reload({ waitUntil: 'load' });
+            // As a link to it would be, with a query the worker looks past.
+            await t.goto(`${own.origin}?utm_source=link`, {
+                waitUntil: 'load',
+            });
             await readmeSession(t);
             await t.close();
         });
 
-        // What a load of the page got: its heading and a mark of its style.
-        const release = (t) =>
-            t.evaluate(() => [
-                document.querySelector('h1').textContent,
-                getComputedStyle(document.body)
-                    .getPropertyValue('--release')
-                    .trim(),
-            ]);
+        // Which release a load of the page got: its heading.
+        const release = (t) => t.$eval('h1', (h) => h.textContent);
         // The next release of the site in folder, at the same address: its
-        // heading and its style both changed.
+        // heading changed, and its service worker made for it.
         function publish(folder) {
             const index = join(folder, 'index.html');
             writeFileSync(
@@ -262,17 +270,10 @@ for (const [name, setup] of Object.entries(setups)) {
                     '<h1>rowsums, again</h1>',
                 ),
             );
-            appendFileSync(
-                join(folder, 'page.css'),
-                'body { --release: 2; }\n',
+            worker(
+                folder,
+                readdirSync(folder).filter((f) => f !== 'sw.js'),
             );
-            execFileSync('cmake', [
-                `-DSITE=${folder}`,
-                `-DNAMES=${readdirSync(folder).filter((f) => f !== 'sw.js')}`,
-                `-DTEMPLATE=${new URL('../web/sw.js', import.meta.url).pathname}`,
-                '-P',
-                new URL('../web/precache.cmake', import.meta.url).pathname,
-            ]);
         }
         // Waits until the release in folder is the one cache kept.
         const cachedAlone = (t, folder) =>
@@ -290,18 +291,18 @@ for (const [name, setup] of Object.entries(setups)) {
             async () => {
                 const folder = scratch();
                 const { t } = await kept(folder);
-                assert.deepEqual(await release(t), ['rowsums', '']);
+                assert.equal(await release(t), 'rowsums');
                 publish(folder);
                 // The first load after it is the old release throughout; the new
                 // one installs meanwhile, and this load lets it take over.
                 await t.reload({ waitUntil: 'load' });
                 await shows(t, p[0]);
-                assert.deepEqual(await release(t), ['rowsums', '']);
+                assert.equal(await release(t), 'rowsums');
                 await cachedAlone(t, folder);
                 // The second is the new release throughout.
                 await t.reload({ waitUntil: 'load' });
                 await shows(t, p[0]);
-                assert.deepEqual(await release(t), ['rowsums, again', '2']);
+                assert.equal(await release(t), 'rowsums, again');
                 await t.close();
             },
         );
@@ -314,7 +315,7 @@ for (const [name, setup] of Object.entries(setups)) {
             async () => {
                 const folder = scratch();
                 const { t } = await kept(folder, {
-                    'Cache-Control': 'max-age=3600',
+                    headers: { 'Cache-Control': 'max-age=3600' },
                 });
                 publish(folder);
                 await t.reload({ waitUntil: 'load' });
@@ -324,14 +325,9 @@ for (const [name, setup] of Object.entries(setups)) {
                     await t.evaluate(async (v) => {
                         const c = await caches.open(`rowsums-${v}`);
                         const text = async (f) => (await c.match(f)).text();
-                        return [
-                            (await text('index.html')).includes(
-                                'rowsums, again',
-                            ),
-                            (await text('page.css')).includes('--release: 2'),
-                        ];
+                        return (await text('./')).includes('rowsums, again');
                     }, version(folder)),
-                    [true, true],
+                    true,
                 );
                 await t.close();
             },
@@ -371,13 +367,213 @@ for (const [name, setup] of Object.entries(setups)) {
                 );
                 await t.reload({ waitUntil: 'load' });
                 await shows(t, p[0]);
-                assert.deepEqual(await release(t), ['rowsums', '']);
+                assert.equal(await release(t), 'rowsums');
                 assert.ok(
                     await t.evaluate((v) => caches.has(`rowsums-${v}`), old),
                 );
                 await t.close();
             },
         );
+
+        // Until the first prompt, the page is all a visit loads (but the
+        // tab's icon, which Firefox may fetch as soon as it reads the page);
+        // then the worker revalidates the page rather than fetch it again.
+        inBothAndPhone('a first visit is one response', async () => {
+            const folder = scratch();
+            const { own, t } = await kept(folder);
+            assert.deepEqual(
+                (await t.evaluate(() => window.loadedBeforePrompt)).filter(
+                    (u) => !u.endsWith('/icon.svg'),
+                ),
+                [],
+            );
+            const pages = own.sent.filter((a) => a.name === 'index.html');
+            assert.equal(pages[0].status, 200);
+            assert.ok(
+                pages.slice(1).every((a) => a.status === 304),
+                `index.html was answered ${pages.map((a) => a.status)}`,
+            );
+            const files = readdirSync(site);
+            for (const asked of new Set(own.asked))
+                assert.ok(files.includes(asked), `it asked for ${asked}`);
+        });
+
+        // Each row: how the host serves the next release wrongly, in
+        // answers, by name, given the release's files in folder.
+        const breakings = [
+            [
+                'its page cut short',
+                (folder) => {
+                    const whole = readFileSync(join(folder, 'index.html'));
+                    return {
+                        'index.html': {
+                            body: whole.subarray(0, whole.length / 2),
+                        },
+                    };
+                },
+            ],
+            [
+                "an icon missing, the host's fallback page in its place",
+                (folder) => ({
+                    'icon-512.png': {
+                        type: 'text/html',
+                        body: readFileSync(join(folder, 'index.html')),
+                    },
+                }),
+            ],
+            [
+                'half uploaded: its worker, and the page before it',
+                () => ({
+                    'index.html': {
+                        body: readFileSync(join(site, 'index.html')),
+                    },
+                }),
+            ],
+        ];
+        for (const [what, breaks] of breakings)
+            inBothAndPhone(
+                `a broken release never installs: ${what}`,
+                async () => {
+                    const folder = scratch();
+                    const answers = {};
+                    const { t } = await kept(folder, { answers });
+                    const old = version(folder);
+                    publish(folder);
+                    Object.assign(answers, breaks(folder));
+                    for (let load = 0; load < 2; load++) {
+                        await t.reload({ waitUntil: 'load' });
+                        await shows(t, p[0]);
+                        assert.equal(await release(t), 'rowsums');
+                        // Its worker tried, and gave up.
+                        await t.evaluate(async () => {
+                            const r = await navigator.serviceWorker.ready;
+                            await r.update().catch(() => {});
+                            while (r.installing)
+                                await new Promise((go) => setTimeout(go, 50));
+                        });
+                        assert.deepEqual(
+                            await t.evaluate(async () => [
+                                (await navigator.serviceWorker.ready).waiting,
+                                await caches.keys(),
+                            ]),
+                            [null, [`rowsums-${old}`]],
+                        );
+                    }
+                    // Mended, it arrives: installed on this load, shown on
+                    // the next.
+                    for (const n of Object.keys(answers)) delete answers[n];
+                    await t.reload({ waitUntil: 'load' });
+                    await shows(t, p[0]);
+                    await cachedAlone(t, folder);
+                    await t.reload({ waitUntil: 'load' });
+                    await shows(t, p[0]);
+                    assert.equal(await release(t), 'rowsums, again');
+                    await t.close();
+                    errors.length = 0; // the worker's refused fetches, as the browser logs them
+                },
+            );
+
+        // Other pages and files under the worker's folder are the host's.
+        inBothAndPhone('it answers for its own files alone', async () => {
+            const folder = scratch();
+            const { own, t } = await kept(folder);
+            writeFileSync(join(folder, 'other.html'), '<p>another page</p>');
+            const other = await t.goto(`${own.origin}other.html`);
+            assert.equal(other.fromServiceWorker(), false);
+            assert.equal(
+                await t.evaluate(() => document.body.textContent),
+                'another page',
+            );
+            for (const path of ['no-such-page/', 'rowsums.wasm']) {
+                const missing = await t.goto(own.origin + path);
+                assert.equal(missing.status(), 404, path);
+            }
+            await t.close();
+            errors.length = 0; // the browser's word for each 404
+        });
+
+        // A reader who has the page as it was before it was one document
+        // (430e563: six files and a worker that kept them) gets this one
+        // whole, on the second visit, and the old cache goes.
+        const root = new URL('..', import.meta.url).pathname;
+        const sixFiles = '430e563';
+        const hasBefore = (() => {
+            try {
+                execFileSync(
+                    'git',
+                    ['-C', root, 'cat-file', '-e', `${sixFiles}^{commit}`],
+                    {
+                        stdio: 'ignore',
+                    },
+                );
+                return true;
+            } catch {
+                return false;
+            }
+        })();
+        inBothAndPhone(
+            'a reader of the six-file page moves over whole',
+            { skip: !hasBefore && `no git history with ${sixFiles} here` },
+            async () => {
+                const folder = scratch();
+                const old = mkdtempSync(join(tmpdir(), 'rowsums-before-'));
+                undo.push(() => rmSync(old, { recursive: true, force: true }));
+                const show = (f) =>
+                    execFileSync('git', [
+                        '-C',
+                        root,
+                        'show',
+                        `${sixFiles}:web/${f}`,
+                    ]);
+                const names = [
+                    'index.html',
+                    'boot.js',
+                    'page.css',
+                    'page.js',
+                    'wasi.js',
+                    'manifest.webmanifest',
+                    'icon.svg',
+                    'icon-192.png',
+                    'icon-512.png',
+                ];
+                for (const f of names) writeFileSync(join(old, f), show(f));
+                // The program of today, which its page runs as well.
+                const base64 = block.exec(index())[0].replace(/^.*\n/, '');
+                writeFileSync(
+                    join(old, 'rowsums.wasm'),
+                    Buffer.from(base64, 'base64'),
+                );
+                writeFileSync(join(old, 'sw.in.js'), show('sw.js'));
+                writeFileSync(
+                    join(old, 'precache.cmake'),
+                    show('precache.cmake'),
+                );
+                execFileSync('cmake', [
+                    `-DSITE=${old}`,
+                    `-DNAMES=${[...names, 'rowsums.wasm']}`,
+                    `-DTEMPLATE=${join(old, 'sw.in.js')}`,
+                    '-P',
+                    join(old, 'precache.cmake'),
+                ]);
+                const { t } = await kept(folder, { from: old });
+                // Today's release is published.
+                rmSync(folder, { recursive: true, force: true });
+                cpSync(site, folder, { recursive: true });
+                await t.reload({ waitUntil: 'load' });
+                await shows(t, p[0]);
+                await cachedAlone(t, folder);
+                await t.reload({ waitUntil: 'load' });
+                await shows(t, p[0]);
+                assert.equal(await t.$$eval('#program', (b) => b.length), 1);
+                await t.close();
+            },
+        );
+
+        inBothAndPhone('opened as a file, it runs', async () => {
+            const t = await opened(undefined, `file://${site}/index.html`);
+            await readmeSession(t);
+            await t.close();
+        });
 
         if (engine.chrome)
             inBothAndPhone('Chrome finds the page installable', async () => {
@@ -1138,40 +1334,39 @@ for (const [name, setup] of Object.entries(setups)) {
             await t.close();
         });
 
-        // Each row: what a host serves in place of a file of the page, and
-        // the start of what the page then says.
+        // Each row: how the page comes damaged, and the start of what it
+        // then says.
+        const index = () => readFileSync(join(site, 'index.html'), 'utf8');
+        const block =
+            /(<script type="application\/octet-stream" id="program">\n)[^<]*/;
         const unstartable = [
             [
-                'page.js missing',
-                { 'page.js': { status: 404 } },
-                'rowsums could not start: its script did not load.',
+                'the program is not base64',
+                index().replace(block, '$1not base64!\n'),
+                'rowsums could not be loaded: the program in this page is not one this browser can run',
             ],
             [
-                'page.js served as text',
-                { 'page.js': { type: 'text/plain' } },
-                'rowsums could not start: its script did not load.',
+                'the program is cut short',
+                index().replace(block, (all) => all.slice(0, all.length / 2)),
+                'rowsums could not be loaded: the program in this page is not one this browser can run',
             ],
             [
-                'rowsums.wasm missing',
-                { 'rowsums.wasm': { status: 404 } },
-                'rowsums could not be loaded: the site answered 404 Not Found for rowsums.wasm.',
-            ],
-            [
-                'rowsums.wasm damaged',
-                { 'rowsums.wasm': { body: 'not a program' } },
-                'rowsums could not be loaded: the file rowsums.wasm that came is not a program',
+                'a browser without module scripts',
+                index().replace(
+                    '<script type="module">',
+                    '<script type="module-unknown">',
+                ),
+                'rowsums could not start: this browser did not run its script.',
             ],
         ];
-        for (const [what, answers, sentence] of unstartable)
+        for (const [what, body, sentence] of unstartable)
             inBothAndPhone(`it says so in plain words: ${what}`, async () => {
-                const broken = await serve(site, answers);
+                const broken = await serve(site, { 'index.html': { body } });
                 undo.push(() => broken.server.close());
                 const t = await opened(undefined, broken.origin);
                 await says(t, sentence);
                 assert.equal(await t.$eval('#again', (e) => e.disabled), true);
                 await t.close();
-                // The browser's own word for the failed file is not ours.
-                errors.length = 0;
             });
 
         inBothAndPhone(

@@ -1,6 +1,7 @@
 // What the browser tests and bench/page-load share: the browsers, found on
 // PATH (or named by CHROMIUM and FIREFOX), and a static host on 127.0.0.1.
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
@@ -46,13 +47,16 @@ const compressors = {
     br: brotliCompressSync,
 };
 
-// Serves the files of folder as they are, as the simplest static host does.
+// Serves the files of folder as they are, as the simplest static host does,
+// with a validator (ETag) for each, and a 304 to a request that holds it.
 // answers, by name, serves something else instead: { status, type, body },
-// each defaulting to what the file would get.  With encoding (gzip or br) it
-// compresses what it serves, as most hosts do, and headers go with every
-// answer.  asked lists every name asked for.
+// each defaulting to what the file would get; the test may change it while
+// the host runs.  With encoding (gzip or br) it compresses what it serves,
+// as most hosts do, and headers go with every answer.  asked lists every
+// name asked for; sent, each answer's name, status and bytes on the wire.
 export async function serve(folder, answers = {}, { encoding, headers } = {}) {
     const asked = [];
+    const sent = [];
     const server = createServer((req, res) => {
         const name =
             new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
@@ -63,27 +67,40 @@ export async function serve(folder, answers = {}, { encoding, headers } = {}) {
         } catch {
             found = false; // the folder is gone: a site taken away
         }
+        const ok = found || answers[name]?.body !== undefined;
         const answer = {
-            status: found || answers[name]?.body !== undefined ? 200 : 404,
-            type: types[extname(name)] ?? 'application/octet-stream',
+            status: ok ? 200 : 404,
+            type: ok
+                ? (types[extname(name)] ?? 'application/octet-stream')
+                : 'text/plain',
             ...answers[name],
         };
         let body =
             answer.status !== 200
-                ? ''
+                ? 'Not found\n'
                 : (answer.body ?? readFileSync(join(folder, name)));
         const head = { 'Content-Type': answer.type, ...headers };
+        if (answer.status === 200) {
+            const tag = `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
+            head.ETag = tag;
+            if (req.headers['if-none-match'] === tag) {
+                answer.status = 304;
+                body = '';
+            }
+        }
         if (encoding && body.length) {
             body = compressors[encoding](body);
             head['Content-Encoding'] = encoding;
         }
         res.writeHead(answer.status, head);
         res.end(body);
+        sent.push({ name, status: answer.status, bytes: body.length });
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     return {
         server,
         asked,
+        sent,
         origin: `http://127.0.0.1:${server.address().port}/`,
     };
 }

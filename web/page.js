@@ -282,11 +282,20 @@ function editable(on) {
 }
 
 // The service worker keeps the page for offline use and fetches a new
-// release for the next visit.  It is asked for only once the first prompt
-// shows, so that its downloads never compete with the first visit's; and as
-// this page has all it needs by then, it tells a new release that has come
-// that it may take over for the next load.
+// release for the next visit; the manifest and its icon make it an app.
+// They are asked for only once the first prompt shows, so that nothing
+// competes with the first visit; and as this page has all it needs by then,
+// it tells a new release that has come that it may take over for the next
+// load.  Opened as a file, the page has no worker and is no app.
 function keep() {
+    if (!location.protocol.startsWith('http')) return;
+    for (const [rel, href] of [
+        ['manifest', 'manifest.webmanifest'],
+        ['apple-touch-icon', 'icon-192.png'],
+    ])
+        document.head.append(
+            Object.assign(document.createElement('link'), { rel, href }),
+        );
     if (!('serviceWorker' in navigator)) return;
     const takeOver = (worker) => worker && worker.postMessage('take over');
     navigator.serviceWorker.register('sw.js').then(
@@ -354,33 +363,17 @@ async function start(program) {
     if (focused) again.focus();
 }
 
-// Why the program cannot start, in words for the person at the page.
-class Unloadable extends Error {}
-
+// The program, from the page's own block of base64.
 async function load() {
-    let response;
     try {
-        response = await fetch('rowsums.wasm');
-    } catch {
-        throw new Unloadable(
-            'rowsums could not be loaded: the network failed. ' +
-                'Check the connection and reload the page.',
-        );
-    }
-    if (!response.ok)
-        throw new Unloadable(
-            `rowsums could not be loaded: the site answered ${response.status} ` +
-                `${response.statusText} for rowsums.wasm. Reload the page; if ` +
-                'that does not help, the site is missing the program.',
-        );
-    const bytes = await response.arrayBuffer();
-    try {
+        const text = atob(document.getElementById('program').textContent);
+        const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
         return await WebAssembly.compile(bytes);
     } catch {
-        throw new Unloadable(
-            'rowsums could not be loaded: the file rowsums.wasm that came is ' +
-                'not a program this browser can run (it may be damaged). ' +
-                'Reload the page; if that does not help, the site needs mending.',
+        throw new Error(
+            'rowsums could not be loaded: the program in this page is not ' +
+                'one this browser can run (it may be damaged). Reload the ' +
+                'page; if that does not help, the site needs mending.',
         );
     }
 }
@@ -397,10 +390,7 @@ if (typeof WebAssembly !== 'object') {
             start(program);
         },
         (e) => {
-            status.textContent =
-                e instanceof Unloadable
-                    ? e.message
-                    : 'rowsums could not be loaded. Reload the page.';
+            status.textContent = e.message;
         },
     );
 }
