@@ -56,6 +56,23 @@ static void say(long long v)
     say(string_view(digits, static_cast<size_t>(end - digits)));
 }
 
+// Says on standard error, in one line, why entry (row, col) was not read.
+static void complain(int row, int col, string_view why)
+{
+    char line[80];
+    char *at = line;
+    auto put = [&](string_view s) { at += s.copy(at, s.size()); };
+    put("rowsums: satr ");
+    at = to_chars(at, end(line), row).ptr;
+    put(" sotoon ");
+    at = to_chars(at, end(line), col).ptr;
+    put(": ");
+    put(why);
+    put("\n");
+    fwrite(line, 1, static_cast<size_t>(at - line), stderr);
+    fflush(stderr);
+}
+
 static void flush()
 {
     if (!cut_off && fflush(stdout) == EOF)
@@ -176,8 +193,7 @@ int main()
 
     int status = 0;
     if (why) {
-        fprintf(stderr, "rowsums: satr %d sotoon %d: %s\n", row, col, why);
-        fflush(stderr);
+        complain(row, col, why);
         status = 1;
     }
     // Some write errors show only when the file is closed (NFS, a quota).
