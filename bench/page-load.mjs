@@ -1,39 +1,25 @@
-// bench/page-load's measurements: node bench/page-load.mjs SITE OLD_SITE RUNS.
-// Each figure is the median of RUNS, each run in a fresh browser context
-// (the repeat visit: its first visit's).  Chromium's figures only: the
-// Firefox that puppeteer drives cannot throttle its network.
-import { readFileSync, statSync } from 'node:fs';
+// bench/page-load's measurements: node bench/page-load.mjs SITE SIX_FILES
+// ONE_ONE RUNS, where SIX_FILES is the page as it was before it was one
+// document (430e563) and ONE_ONE the 1.1 release's page (330a5ed).  Each
+// figure is the median of RUNS, each run in a fresh browser context (the
+// repeat visit: its first visit's).  Chromium's figures only: the Firefox
+// that puppeteer drives cannot throttle its network.  It fails when a
+// figure misses its goal.
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
 import { chromium, serve } from '../tests/browsers.mjs';
 import { p } from '../tests/page.mjs';
 
-const [site, old, runs] = [
+const [site, sixFiles, onePointOne, runs] = [
     process.argv[2],
     process.argv[3],
-    Number(process.argv[4]),
+    process.argv[4],
+    Number(process.argv[5]),
 ];
 const network = PredefinedNetworkConditions['Slow 4G'];
 const prompt = p[0].trim();
 const browser = await puppeteer.launch({ headless: true, ...chromium() });
-
-// What a first visit loads before the first prompt: the page and what it
-// names, the service worker and the icons coming only later.
-const loads = (folder) =>
-    [
-        'index.html',
-        'boot.js',
-        'page.css',
-        'page.js',
-        'wasi.js',
-        'rowsums.wasm',
-    ].filter((f) => {
-        try {
-            return statSync(join(folder, f)).isFile();
-        } catch {
-            return false;
-        }
-    });
 
 async function slowPage(context) {
     const page = await context.newPage();
@@ -85,22 +71,40 @@ async function repeatVisit(origin) {
     return ms;
 }
 
-// The floor, measured: the HTML, then everything it names at once.
-async function floorMeasured(origin, files) {
+// The floor, measured: the page alone, in one request.
+async function floorMeasured(origin) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.goto(`${origin}blank`);
     await page.emulateNetworkConditions(network);
-    const ms = await page.evaluate(async (names) => {
-        const get = async (n) =>
-            (await fetch(n, { cache: 'no-store' })).arrayBuffer();
+    const ms = await page.evaluate(async () => {
         const start = performance.now();
-        await get(names[0]);
-        await Promise.all(names.slice(1).map(get));
+        await (await fetch('index.html', { cache: 'no-store' })).arrayBuffer();
         return performance.now() - start;
-    }, files);
+    });
     await context.close();
     return ms;
+}
+
+// The bytes a first visit moves, counted at the host: the page, then what
+// the service worker keeps, until it has kept it.
+async function wireBytes(host) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const from = host.sent.length;
+    await page.goto(host.origin);
+    await page.waitForFunction(
+        async () => {
+            const names = await caches.keys();
+            return (
+                names.length === 1 &&
+                (await (await caches.open(names[0])).keys()).length > 0
+            );
+        },
+        { polling: 50, timeout: 60000 },
+    );
+    await context.close();
+    return host.sent.slice(from).reduce((sum, a) => sum + a.bytes, 0);
 }
 
 const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -118,56 +122,79 @@ const hosts = {
     gzip: await serve(site, blank, { encoding: 'gzip' }),
     brotli: await serve(site, blank, { encoding: 'br' }),
 };
-const noCache = await serve(
-    site,
-    {},
-    { headers: { 'Cache-Control': 'no-cache' } },
-);
-const then = await serve(old);
+const noCache = (folder) =>
+    serve(folder, {}, { headers: { 'Cache-Control': 'no-cache' } });
+const again = await noCache(site);
+const sixAgain = await noCache(sixFiles);
+const six = await serve(sixFiles);
+const one = await serve(onePointOne);
 
-const files = loads(site);
-const bytes = files
-    .map((f) => readFileSync(join(site, f)).length)
+const size = (f) => readFileSync(join(site, f)).length;
+const page = size('index.html');
+const siteBytes = readdirSync(site)
+    .map(size)
     .reduce((a, b) => a + b, 0);
-// Two round trips (the HTML, then all it names) and the bytes at the
-// preset's throughput.
-const computed = Math.round(
-    2 * network.latency + (bytes / network.download) * 1000,
-);
+// One round trip, and the page's bytes at the preset's throughput.
+const computed = Math.round(network.latency + (page / network.download) * 1000);
 
-const rows = [];
+const ms = {};
 for (const [how, host] of Object.entries(hosts))
-    rows.push([
-        `first visit, ${how}`,
-        await measure(() => firstVisit(host.origin)),
-    ]);
-rows.push([
-    'the floor, measured (raw)',
-    await measure(() => floorMeasured(hosts.raw.origin, files)),
-]);
-rows.push(['the floor, computed (raw)', computed]);
-rows.push([
-    'repeat visit, no-cache host',
-    await measure(() => repeatVisit(noCache.origin)),
-]);
-rows.push([
-    'the 1.1 page (330a5ed), raw',
-    await measure(() => firstVisit(then.origin)),
-]);
+    ms[`first visit, ${how}`] = await measure(() => firstVisit(host.origin));
+ms['the floor, measured (raw)'] = await measure(() =>
+    floorMeasured(hosts.raw.origin),
+);
+ms['the floor, computed (raw)'] = computed;
+ms['repeat visit, no-cache host'] = await measure(() =>
+    repeatVisit(again.origin),
+);
+ms['six files (430e563), raw'] = await measure(() => firstVisit(six.origin));
+ms['six files, repeat visit'] = await measure(() =>
+    repeatVisit(sixAgain.origin),
+);
+ms['the 1.1 page (330a5ed), raw'] = await measure(() => firstVisit(one.origin));
+const wire = await measure(() => wireBytes(hosts.raw));
 await browser.close();
-for (const host of [...Object.values(hosts), noCache, then])
+for (const host of [...Object.values(hosts), again, sixAgain, six, one])
     host.server.close();
 
-const ms = Object.fromEntries(rows);
-const raw = ms['first visit, raw'];
 console.log(
     `Slow 4G: ${network.latency} ms a request, ${network.download} bytes/s`,
 );
-console.log(`what a first visit loads: ${files.length} files, ${bytes} bytes`);
-for (const [what, t] of rows)
-    console.log(`${what.padEnd(30)} ${String(t).padStart(5)} ms`);
-const ratio = (a, b) => (a / b).toFixed(2);
 console.log(
-    `first visit / the 1.1 page: ${ratio(raw, ms['the 1.1 page (330a5ed), raw'])}; ` +
-        `repeat visit / first visit: ${ratio(ms['repeat visit, no-cache host'], raw)}`,
+    `the page: ${page} bytes; the site: ${siteBytes} bytes; ` +
+        `a first visit moves ${wire} bytes (raw), the worker's included`,
 );
+for (const [what, t] of Object.entries(ms))
+    console.log(`${what.padEnd(30)} ${String(t).padStart(5)} ms`);
+
+// Each goal: what, the figure, and the most it may be.
+const raw = ms['first visit, raw'];
+const goals = [
+    ['first visit, raw / the floor computed', raw / computed, 1.15],
+    [
+        'first visit, raw / six files',
+        raw / ms['six files (430e563), raw'],
+        0.65,
+    ],
+    ['first visit, gzip (ms)', ms['first visit, gzip'], 800],
+    ['repeat visit (ms)', ms['repeat visit, no-cache host'], 150],
+    [
+        'repeat visit / six files, repeat',
+        ms['repeat visit, no-cache host'] / ms['six files, repeat visit'],
+        1,
+    ],
+    ['bytes moved / the site', wire / siteBytes, 1.15],
+];
+let missed = false;
+for (const [what, figure, most] of goals) {
+    const within = figure <= most;
+    missed ||= !within;
+    const shown = most < 10 ? figure.toFixed(2) : figure;
+    console.log(
+        `${what.padEnd(40)} ${String(shown).padStart(6)} (goal ${most}: ${within ? 'within' : 'over'})`,
+    );
+}
+console.log(
+    `first visit / the 1.1 page: ${(raw / ms['the 1.1 page (330a5ed), raw']).toFixed(2)}`,
+);
+process.exitCode = missed ? 1 : 0;
