@@ -32,7 +32,7 @@ const KEPT = [
     'icon-512.png',
 ];
 
-class Refused extends Error {}
+export class Refused extends Error {}
 
 // text with what, which must be there exactly once, replaced by by.
 function once(text, what, by, where) {
@@ -44,9 +44,10 @@ function once(text, what, by, where) {
     return parts[0] + by + parts[1];
 }
 
-// The module name, joined with the modules it imports.
-export function joined(name) {
-    const text = source(name);
+// The module name, joined with the modules it imports; read(name) gives a
+// source's text.
+export function joined(name, read = source) {
+    const text = read(name);
     const imports = [...text.matchAll(/^import\b.*$/gm)];
     let out = '';
     let rest = text;
@@ -59,17 +60,17 @@ export function joined(name) {
                 `${name}: an import this join does not know: ${line}`,
             );
         const names = m[1].split(', ');
-        out += scope(m[2], names);
+        out += scope(m[2], names, read);
         rest = once(rest, `${line}\n`, '', name);
     }
     if (/^\s*export\b/m.test(rest))
-        throw new Refused(`${name}: the page's module exports nothing`);
+        throw new Refused(`${name}: the page's own module cannot export`);
     return `${out}// ${name}\n${rest}`;
 }
 
 // The module name as a function scope that gives back names.
-function scope(name, names) {
-    const text = source(name);
+function scope(name, names, read) {
+    const text = read(name);
     if (/^\s*import\b/m.test(text))
         throw new Refused(`${name}: imports again, which this join does not`);
     const exported = [];
@@ -99,18 +100,23 @@ function inert(text, tag, name) {
     return text;
 }
 
-// The page, as one document.
-export function page(program) {
-    const style = `\n${inert(source('page.css'), 'style', 'page.css')}`;
-    const boot = `\n${inert(source('boot.js'), 'script', 'boot.js')}`;
-    const module = `\n${inert(joined('page.js'), 'script', 'page.js')}`;
+// The page, as one document, with the bytes of program inside it.
+export function page(program, read = source) {
+    const style = `\n${inert(read('page.css'), 'style', 'page.css')}`;
+    const boot = `\n${inert(read('boot.js'), 'script', 'boot.js')}`;
+    const module = `\n${inert(joined('page.js', read), 'script', 'page.js')}`;
     // Checked as the browser will read it: a name declared twice, or
     // anything else a module may not hold, stops the build here.
-    execFileSync(process.execPath, ['--input-type=module', '--check'], {
-        input: module,
-    });
+    try {
+        execFileSync(process.execPath, ['--input-type=module', '--check'], {
+            input: module,
+            stdio: 'pipe',
+        });
+    } catch (e) {
+        throw new Refused(`the joined module does not parse:\n${e.stderr}`);
+    }
     const base64 = program.toString('base64').replace(/.{1,76}/g, '$&\n');
-    let html = source('index.html');
+    let html = read('index.html');
     const where = 'index.html';
     html = once(
         html,
