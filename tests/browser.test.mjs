@@ -711,12 +711,19 @@ for (const [name, setup] of Object.entries(setups)) {
             ['a line separator', '3\u20284', '3<U+2028>4', 3],
             ['a no-break space', '1\u00a02', '1<U+00A0>2', 1],
             ['a narrow no-break space', '1\u202f2', '1<U+202F>2', 1],
+            ['an em space', '12\u2003', '12<U+2003>', 12],
+            ['an ideographic space', '5\u30006', '5<U+3000>6', 5],
+            ['a Hangul filler', '3\u3164', '3<U+3164>', 3],
+            ['a Mongolian vowel separator', '2\u180e', '2<U+180E>', 2],
+            ['the blank braille pattern', '\u28009', '<U+2800>9', null],
             ['an Arabic number sign, which draws', '\u06005', '\u06005', null],
         ];
         for (const [what, typed, echo, got] of unseen)
             inBothAndPhone(`shown, never obeyed: ${what}`, async () => {
                 await shows(page, p[0]);
                 await typeText(page, typed);
+                // As it is typed, as it is handed over.
+                await shows(page, p[0] + echo);
                 await keys(page, 'Enter');
                 await shows(
                     page,
@@ -728,6 +735,180 @@ for (const [name, setup] of Object.entries(setups)) {
                 );
                 await ended(page, 1);
             });
+
+        // Where each character typed in the line is drawn, from the left.
+        const drawn = (t) =>
+            t.$eval('#entry', (e) =>
+                [...e.childNodes]
+                    .filter((n) => n.nodeType === Node.TEXT_NODE)
+                    .flatMap((n) =>
+                        [...n.data].map((_, i) => {
+                            const r = document.createRange();
+                            r.setStart(n, i);
+                            r.setEnd(n, i + 1);
+                            return r.getBoundingClientRect().left;
+                        }),
+                    ),
+            );
+        const ascending = (xs) => xs.every((x, i) => i === 0 || xs[i - 1] < x);
+
+        inBothAndPhone(
+            'a right-to-left override typed in the middle turns nothing',
+            async () => {
+                await shows(page, p[0]);
+                await keys(page, '4120', 'Home', 'ArrowRight');
+                await typeText(page, '\u202e');
+                await shows(page, `${p[0]}4<U+202E>120`);
+                assert.ok(ascending(await drawn(page)), 'the digits in order');
+                // Persian letters keep their own direction, right to left.
+                await typeText(page, '\u0633\u0644\u0627\u0645');
+                const xs = await drawn(page);
+                assert.ok(ascending(xs.slice(0, 1).concat(xs.slice(5))));
+                assert.ok(ascending(xs.slice(1, 5).reverse()), `${xs}`);
+            },
+        );
+
+        // Each row: what is done in the line (a string is typed, a name is
+        // a key, \u200f comes as an input method puts it), what it then
+        // shows, and the number the program reads from it.
+        const rlm = '\u200f';
+        const codeEdits = [
+            [
+                'Backspace removes a code whole',
+                ['12', rlm, 'Backspace'],
+                '12',
+                12,
+            ],
+            [
+                'Delete removes a code whole',
+                ['1', rlm, '2', 'ArrowLeft', 'ArrowLeft', 'Delete'],
+                '12',
+                12,
+            ],
+            [
+                'the caret steps over a code as over one character',
+                ['1', rlm, '2', 'ArrowLeft', 'ArrowLeft', '3'],
+                '13<U+200F>2',
+                13,
+            ],
+        ];
+        for (const [what, steps, screenLine, got] of codeEdits)
+            inBothAndPhone(`editing the line: ${what}`, async () => {
+                await shows(page, p[0]);
+                for (const step of steps)
+                    if (step === rlm) await typeText(page, rlm);
+                    else await keys(page, step);
+                await shows(page, p[0] + screenLine);
+                await keys(page, 'Enter');
+                await ctrl(page, 'KeyD');
+                await shows(
+                    page,
+                    `${p[0]}${screenLine}\n${p[1]}${p[2]}${p[3]}` +
+                        shown([got, 0, 0, 0], got, 0) +
+                        failed(
+                            1,
+                            2,
+                            screenLine === String(got) ? over : notInt,
+                        ),
+                );
+            });
+
+        inBothBrowsers(
+            'a copy of the line gives its characters, not their codes',
+            async () => {
+                await shows(page, p[0]);
+                await typeText(page, `1${rlm}2`);
+                await page.$eval('#entry', (e) =>
+                    window.getSelection().selectAllChildren(e),
+                );
+                const chrome = engine.chrome ? { commands: ['Copy'] } : {};
+                await page.keyboard.down('Control');
+                await page.keyboard.press('KeyC', chrome);
+                await page.keyboard.up('Control');
+                await page.evaluate(() =>
+                    document.body
+                        .appendChild(document.createElement('textarea'))
+                        .focus(),
+                );
+                await page.keyboard.down('Control');
+                await page.keyboard.press(
+                    'KeyV',
+                    engine.chrome ? { commands: ['Paste'] } : {},
+                );
+                await page.keyboard.up('Control');
+                assert.equal(
+                    await page.$eval('textarea', (a) => a.value),
+                    `1${rlm}2`,
+                );
+                await page.$eval('textarea', (a) => a.remove());
+            },
+        );
+
+        // Text with line ends from an input method, dictation or a phone's
+        // keyboard hands over the lines it ends, each once.
+        inBothAndPhone('line ends typed hand over their lines', async () => {
+            await shows(page, p[0]);
+            await typeText(page, '3\n4\n');
+            await shows(page, `${p[0]}3\n4\n${p[1]}${p[2]}`);
+            await typeText(page, '5\n6');
+            await keys(page, 'Enter');
+            await shows(
+                page,
+                `${p[0]}3\n4\n${p[1]}${p[2]}5\n${p[3]}6\n` +
+                    shown([3, 4, 5, 6], 7, 11),
+            );
+            await ended(page, 0);
+        });
+
+        // Enter in the middle of a composition hands over nothing until the
+        // input method has committed its text.
+        inBothAndPhone('Enter during a composition waits for it', async () => {
+            await shows(page, p[0]);
+            if (engine.chrome) {
+                const client = await page.createCDPSession();
+                await client.send('Input.imeSetComposition', {
+                    text: '12',
+                    selectionStart: 2,
+                    selectionEnd: 2,
+                });
+                await keys(page, 'Enter');
+                await shows(page, `${p[0]}12`);
+                await client.send('Input.insertText', { text: '12' });
+            } else {
+                await page.$eval('#entry', (e) => {
+                    e.dispatchEvent(new CompositionEvent('compositionstart'));
+                    document.execCommand('insertText', false, '12');
+                    e.dispatchEvent(
+                        new InputEvent('beforeinput', {
+                            inputType: 'insertParagraph',
+                            isComposing: true,
+                            cancelable: true,
+                            bubbles: true,
+                        }),
+                    );
+                });
+                await shows(page, `${p[0]}12`);
+                await page.$eval('#entry', (e) =>
+                    e.dispatchEvent(new CompositionEvent('compositionend')),
+                );
+            }
+            await shows(page, `${p[0]}12\n${p[1]}`);
+        });
+
+        // After a paste of one long line, the caret is on the screen.
+        inBothAndPhone('a long paste leaves the caret in sight', async () => {
+            await shows(page, p[0]);
+            await paste(page, `${'0'.repeat(20000)}7`);
+            const box = await page.evaluate(() => {
+                const r = window.getSelection().getRangeAt(0);
+                const b = r.getBoundingClientRect();
+                return { top: b.top, bottom: b.bottom, height: innerHeight };
+            });
+            assert.ok(
+                box.top >= -1 && box.bottom <= box.height + 1, // a pixel of rounding
+                `the caret is at ${box.top}..${box.bottom} of ${box.height}`,
+            );
+        });
 
         inBothAndPhone('Ctrl-D by its place: a Persian layout', async () => {
             await shows(page, p[0]);
@@ -1339,16 +1520,22 @@ for (const [name, setup] of Object.entries(setups)) {
         const index = () => readFileSync(join(site, 'index.html'), 'utf8');
         const block =
             /(<script type="application\/octet-stream" id="program">\n)[^<]*/;
+        const damaged =
+            'rowsums could not be loaded: the program in this page is not one this browser can run';
+        const noScript =
+            'rowsums could not start: this browser did not run its script.';
+        // Each row also says whether the page's policy refuses something,
+        // which the browser reports.
         const unstartable = [
             [
                 'the program is not base64',
                 index().replace(block, '$1not base64!\n'),
-                'rowsums could not be loaded: the program in this page is not one this browser can run',
+                damaged,
             ],
             [
                 'the program is cut short',
                 index().replace(block, (all) => all.slice(0, all.length / 2)),
-                'rowsums could not be loaded: the program in this page is not one this browser can run',
+                damaged,
             ],
             [
                 'a browser without module scripts',
@@ -1356,10 +1543,31 @@ for (const [name, setup] of Object.entries(setups)) {
                     '<script type="module">',
                     '<script type="module-unknown">',
                 ),
-                'rowsums could not start: this browser did not run its script.',
+                noScript,
+            ],
+            [
+                'its script refused',
+                index().replace('rowsums is loading.', 'rowsums is loading!'),
+                noScript,
+                'refused',
+            ],
+            [
+                'no script of its own runs',
+                index().replace(
+                    /script-src [^;]*;/,
+                    "script-src 'none' 'wasm-unsafe-eval';",
+                ),
+                'rowsums runs here with JavaScript and WebAssembly, in a current Chrome, Edge, Firefox or Safari.',
+                'refused',
+            ],
+            [
+                'a policy that forbids WebAssembly',
+                index().replace(" 'wasm-unsafe-eval'", ''),
+                'rowsums could not start: this browser does not let the page run its program',
+                'refused',
             ],
         ];
-        for (const [what, body, sentence] of unstartable)
+        for (const [what, body, sentence, refused] of unstartable)
             inBothAndPhone(`it says so in plain words: ${what}`, async () => {
                 const broken = await serve(site, { 'index.html': { body } });
                 undo.push(() => broken.server.close());
@@ -1367,6 +1575,7 @@ for (const [name, setup] of Object.entries(setups)) {
                 await says(t, sentence);
                 assert.equal(await t.$eval('#again', (e) => e.disabled), true);
                 await t.close();
+                if (refused) errors.length = 0; // the policy's own report
             });
 
         inBothAndPhone(
@@ -1381,7 +1590,7 @@ for (const [name, setup] of Object.entries(setups)) {
                 }
                 await t.goto(host.origin, { waitUntil: 'load' });
                 const text = await t.evaluate(() => document.body.innerText);
-                assert.match(text, /which this\s+browser has turned off/);
+                assert.match(text, /JavaScript turned off/);
                 assert.doesNotMatch(text, /loading/);
                 await t.close();
             },

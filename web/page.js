@@ -25,28 +25,30 @@ let session = null; // the run going on: what it was handed, whether it was stop
 let line = ''; // what the last line of the terminal shows so far
 let kept = false; // whether the service worker has been asked for
 
-// Characters are shown, never obeyed.  C0 and DEL in caret notation (^[ for
-// ESC), C1 as M- and the caret form of the C0 it mirrors, as a terminal
-// echoes them; line ends and tabs are themselves.  Whatever else draws
-// nothing, turns text around or passes for a space, as <U+202E>: the format
-// characters but the few that draw a sign (the Arabic number signs and end
-// of ayah, the Syriac abbreviation mark, the Kaithi number signs), the
-// combining grapheme joiner, the variation selectors, the line and
-// paragraph separators and the no-break spaces.
+// Characters are shown, never obeyed, by one rule for the log and the line
+// being typed.  C0 and DEL in caret notation (^[ for ESC), C1 as M- and the
+// caret form of the C0 it mirrors, as a terminal echoes them; line ends and
+// tabs are themselves.  As its code, <U+202E>, whatever else draws nothing,
+// turns text around or passes for a space, by Unicode's own properties:
+// every White_Space character but the space, tab and line end, every
+// Default_Ignorable_Code_Point, the format characters (Cf) but the few that
+// draw a sign (the Arabic number signs and end of ayah, the Syriac
+// abbreviation mark, the Kaithi number signs), and the blank braille
+// pattern.
 const unseen =
     // eslint-disable-next-line no-control-regex -- they are what it finds
-    /[\0-\x08\v-\x1f\x7f-\x9f]|(?![\u0600-\u0605\u06dd\u070f\u0890\u0891\u08e2\u{110bd}\u{110cd}])[\p{Cf}\u034f\ufe00-\ufe0f\u{e0100}-\u{e01ef}\u2028\u2029\u00a0\u2007\u202f]/gu;
+    /[\0-\x08\v-\x1f\x7f-\x9f]|(?![ \t\n\u0600-\u0605\u06dd\u070f\u0890\u0891\u08e2\u{110bd}\u{110cd}])[\p{White_Space}\p{Default_Ignorable_Code_Point}\p{Cf}\u2800]/gu;
 
-function visible(text) {
-    return text.replace(unseen, (c) => {
-        const code = c.codePointAt(0);
-        if (code < 0x20 || code === 0x7f)
-            return '^' + String.fromCharCode(code ^ 0x40);
-        if (code < 0xa0)
-            return 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
-        return `<U+${code.toString(16).toUpperCase().padStart(4, '0')}>`;
-    });
+// How one such character is shown.
+function notation(c) {
+    const code = c.codePointAt(0);
+    if (code < 0x20 || code === 0x7f)
+        return '^' + String.fromCharCode(code ^ 0x40);
+    if (code < 0xa0) return 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
+    return `<U+${code.toString(16).toUpperCase().padStart(4, '0')}>`;
 }
+
+const visible = (text) => text.replace(unseen, notation);
 
 // The field is labelled by the prompt it answers: the last line shown.
 function label() {
@@ -81,38 +83,118 @@ function show(text, kind) {
     return piece;
 }
 
+// The line being typed is text, and for each character the rule above
+// shows as its code, a piece of notation that edits as one character: a
+// span that cannot be edited into, and carries the character it stands
+// for.  So the line shows, as it is typed, what the program will get, and
+// nothing in it can turn the rest around.
+function codePiece(c) {
+    const mark = document.createElement('span');
+    mark.className = 'code';
+    mark.contentEditable = 'false';
+    mark.dataset.char = c;
+    mark.textContent = notation(c);
+    return mark;
+}
+
+// The text a node of the line stands for.
+const real = (node) =>
+    node.nodeType === Node.TEXT_NODE
+        ? node.data
+        : (node.dataset?.char ?? node.textContent);
+
+// The line's text, what the program would get.
+const typedText = () => [...entry.childNodes].map(real).join('');
+
+// Where in the line's text a point of the page (node, offset) is: a point
+// inside a piece of notation counts as after it.
+function offsetOf(node, at) {
+    const nodes = [...entry.childNodes];
+    let child = node;
+    if (node === entry) child = nodes[at];
+    else while (child && child.parentNode !== entry) child = child.parentNode;
+    let sum = 0;
+    for (const n of nodes) {
+        if (n === child) {
+            if (node === entry) return sum;
+            if (n.nodeType === Node.TEXT_NODE) return sum + at;
+            return sum + real(n).length;
+        }
+        sum += real(n).length;
+    }
+    return sum;
+}
+
+// The point of the page at an offset of the line's text, never inside a
+// piece of notation.
+function pointAt(offset) {
+    let rest = offset;
+    const nodes = [...entry.childNodes];
+    for (const [i, n] of nodes.entries()) {
+        const length = real(n).length;
+        if (n.nodeType === Node.TEXT_NODE) {
+            if (rest <= length) return [n, rest];
+        } else if (rest <= 0) {
+            return [entry, i];
+        }
+        rest -= length;
+    }
+    return [entry, nodes.length];
+}
+
 // The field's text, and where its selection starts and ends in it.
 function field() {
-    const text = entry.textContent;
+    const text = typedText();
     const selection = window.getSelection();
     if (!selection.rangeCount || !entry.contains(selection.anchorNode))
         return { text, start: text.length, end: text.length };
     const range = selection.getRangeAt(0);
-    const offset = (node, at) => {
-        const before = document.createRange();
-        before.selectNodeContents(entry);
-        before.setEnd(node, at);
-        return before.toString().length;
-    };
     return {
         text,
-        start: offset(range.startContainer, range.startOffset),
-        end: offset(range.endContainer, range.endOffset),
+        start: offsetOf(range.startContainer, range.startOffset),
+        end: offsetOf(range.endContainer, range.endOffset),
     };
+}
+
+// The caret's line in sight, in the terminal and the page.
+function inSight() {
+    const selection = window.getSelection();
+    const box = selection.rangeCount
+        ? selection.getRangeAt(0).getBoundingClientRect()
+        : null;
+    if (!box || (!box.top && !box.bottom)) {
+        entry.scrollIntoView({ block: 'nearest' });
+        return;
+    }
+    if (box.bottom > window.innerHeight)
+        window.scrollBy(0, Math.ceil(box.bottom - window.innerHeight));
+    else if (box.top < 0) window.scrollBy(0, Math.floor(box.top));
 }
 
 // Selects the field's text from one place to another, where it has the focus.
 function place(from, to = from) {
     if (document.activeElement !== entry) return;
     entry.normalize();
-    const text = entry.firstChild;
-    if (!text) return void window.getSelection().collapse(entry, 0);
-    window.getSelection().setBaseAndExtent(text, from, text, to);
+    window.getSelection().setBaseAndExtent(...pointAt(from), ...pointAt(to));
+    inSight();
+}
+
+// The line as text nodes and pieces of notation.
+function rendered(text) {
+    const nodes = [];
+    let last = 0;
+    for (const m of text.matchAll(unseen)) {
+        if (m.index > last) nodes.push(text.slice(last, m.index));
+        nodes.push(codePiece(m[0]));
+        last = m.index + m[0].length;
+    }
+    if (last < text.length) nodes.push(text.slice(last));
+    return nodes;
 }
 
 // Sets the field's text, with the caret at the given place.
 function fill(text, caret = text.length) {
-    entry.textContent = text;
+    entry.replaceChildren(...rendered(text));
     place(caret);
 }
 
@@ -134,7 +216,7 @@ entry.addEventListener('focus', () => {
 // Puts the caret back in the line where the selection went elsewhere.
 function caretBack() {
     if (!entry.contains(window.getSelection().anchorNode))
-        place(...(caret || [entry.textContent.length]));
+        place(...(caret || [typedText().length]));
 }
 
 // Gives the line the focus, and a caret even where it had the focus already.
@@ -182,7 +264,7 @@ function submit(lines) {
 }
 
 function endInput() {
-    const partial = entry.textContent;
+    const partial = typedText();
     fill('');
     if (partial) {
         show(partial, 'typed');
@@ -217,7 +299,7 @@ entry.addEventListener('keydown', (e) => {
         endInput();
     } else if (key === 'c' && !String(window.getSelection())) {
         e.preventDefault();
-        show(`${entry.textContent}^C\n`, 'typed');
+        show(`${typedText()}^C\n`, 'typed');
         fill('');
         interrupt(session);
     }
@@ -234,26 +316,114 @@ function insert(text) {
     fill(rest + now.slice(to), rest.length);
 }
 
+// Enter hands over the whole line, wherever the caret is; in the middle of
+// a composition, once the composition has ended, so that what is handed
+// over is what the input method committed, never half of it.
+let composing = false; // as the composition events say, which some keys do not
+let enterAfterComposition = false;
+function enter() {
+    const typed = typedText();
+    fill('');
+    submit([typed]);
+}
+
+// The character before or after the caret, where it is one the line shows
+// as its code: removed whole, by one Backspace or Delete.
+function codeBeside(backward) {
+    const { text, start: from, end: to } = field();
+    if (from !== to) return null;
+    const near = backward ? text.slice(0, from) : text.slice(from);
+    const all = [...near.matchAll(unseen)];
+    const m = backward ? all[all.length - 1] : all[0];
+    if (
+        !m ||
+        (backward ? m.index + m[0].length !== near.length : m.index !== 0)
+    )
+        return null;
+    return backward
+        ? { text, from: from - m[0].length, to: from }
+        : { text, from, to: from + m[0].length };
+}
+
 entry.addEventListener('beforeinput', (e) => {
+    const text = e.data ?? e.dataTransfer?.getData('text/plain') ?? '';
     if (
         e.inputType === 'insertParagraph' ||
         e.inputType === 'insertLineBreak'
     ) {
-        // Enter hands over the whole line, wherever the caret is.
         e.preventDefault();
-        const typed = entry.textContent;
-        fill('');
-        submit([typed]);
+        if (e.isComposing || composing) enterAfterComposition = true;
+        else enter();
     } else if (e.inputType.startsWith('format')) {
         e.preventDefault();
     } else if (
-        e.dataTransfer &&
-        /[\r\n]/.test(e.dataTransfer.getData('text/plain'))
+        e.inputType === 'deleteContentBackward' ||
+        e.inputType === 'deleteContentForward'
     ) {
+        const at = codeBeside(e.inputType === 'deleteContentBackward');
+        if (!at) return;
         e.preventDefault();
-        insert(e.dataTransfer.getData('text/plain'));
+        fill(at.text.slice(0, at.from) + at.text.slice(at.to), at.from);
+    } else if (/[\r\n]/.test(text) && e.cancelable) {
+        // Typed, dictated, replaced, dropped or pasted: a line end hands
+        // over the line it ends.
+        e.preventDefault();
+        insert(text);
     }
 });
+
+// Whatever else the browser put into the line (an input method's text, a
+// line end that came another way) is shown by the rule at once, and a line
+// end in it hands over the line it ends, as a paste does.
+const plain = (n) =>
+    n.nodeType === Node.TEXT_NODE
+        ? !/[\r\n]/.test(n.data) && !n.data.match(unseen)
+        : n.classList?.contains('code');
+function tidy(inserted) {
+    if ([...entry.childNodes].every(plain)) return;
+    let { text, start: from } = field();
+    // The line held no line end before this input, so one more than it
+    // brought is the browser's own, put after a last line end to draw the
+    // empty line after it (Chromium's): not a line of the user's.
+    const ends = (t) => (t.match(/\r\n|\r|\n/g) || []).length;
+    if (typeof inserted === 'string' && ends(text) > ends(inserted)) {
+        const placeholder = text.lastIndexOf('\n');
+        text = text.slice(0, placeholder) + text.slice(placeholder + 1);
+        if (from > placeholder) from--;
+    }
+    const lines = text.split(/\r\n|\r|\n/);
+    const rest = lines.pop();
+    if (lines.length) submit(lines);
+    fill(rest, Math.max(0, from - (text.length - rest.length)));
+}
+entry.addEventListener('input', (e) => {
+    if (!e.isComposing && !composing) tidy(e.data);
+});
+entry.addEventListener('compositionstart', () => {
+    composing = true;
+});
+entry.addEventListener('compositionend', () => {
+    composing = false;
+    // After the input the composition's end brings, where it brings one.
+    setTimeout(() => {
+        tidy();
+        if (enterAfterComposition) {
+            enterAfterComposition = false;
+            enter();
+        }
+    });
+});
+
+// A copy or a cut of the line gives the characters it holds, not their
+// notation.
+for (const kind of ['copy', 'cut'])
+    entry.addEventListener(kind, (e) => {
+        const { text, start: from, end: to } = field();
+        if (from === to || !e.clipboardData) return;
+        e.preventDefault();
+        e.clipboardData.setData('text/plain', text.slice(from, to));
+        if (kind === 'cut') fill(text.slice(0, from) + text.slice(to), from);
+    });
 
 entry.addEventListener('paste', (e) => {
     if (!e.clipboardData) return;
@@ -363,14 +533,31 @@ async function start(program) {
     if (focused) again.focus();
 }
 
+// Says so, in words and what to try, when the program cannot start.
+class Unstartable extends Error {}
+const browsers = 'a current Chrome, Edge, Firefox or Safari';
+
 // The program, from the page's own block of base64.
 async function load() {
+    // The smallest module there is: if the browser refuses even that, it is
+    // the browser that will not run WebAssembly here, not the program.
+    try {
+        await WebAssembly.compile(
+            new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]),
+        );
+    } catch {
+        throw new Unstartable(
+            'rowsums could not start: this browser does not let the page run ' +
+                'its program (its settings forbid it, or it does not know the ' +
+                `page's 'wasm-unsafe-eval'). Try it in ${browsers}.`,
+        );
+    }
     try {
         const text = atob(document.getElementById('program').textContent);
         const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
         return await WebAssembly.compile(bytes);
     } catch {
-        throw new Error(
+        throw new Unstartable(
             'rowsums could not be loaded: the program in this page is not ' +
                 'one this browser can run (it may be damaged). Reload the ' +
                 'page; if that does not help, the site needs mending.',
@@ -378,9 +565,12 @@ async function load() {
     }
 }
 
+window.rowsumsRan = true; // for boot.js
 if (typeof WebAssembly !== 'object') {
     status.textContent =
-        'This browser cannot run rowsums: it has no WebAssembly.';
+        'This browser cannot run rowsums: it has no WebAssembly. Try it in ' +
+        `${browsers}; if this is one, its settings may have turned ` +
+        'WebAssembly off.';
 } else {
     status.textContent = 'rowsums is loading.';
     load().then(
@@ -390,7 +580,10 @@ if (typeof WebAssembly !== 'object') {
             start(program);
         },
         (e) => {
-            status.textContent = e.message;
+            status.textContent =
+                e instanceof Unstartable
+                    ? e.message
+                    : 'rowsums could not start. Reload the page.';
         },
     );
 }
