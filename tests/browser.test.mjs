@@ -110,12 +110,12 @@ for (const [name, setup] of Object.entries(setups)) {
 
         // A tab of this set-up's, whose errors fail the test; world, if
         // given, changes the page's world before any of its scripts run.
-        const tab = (world) =>
-            newTab(browser, { viewport: engine.viewport, errors, world });
+        const tab = (world, args) =>
+            newTab(browser, { viewport: engine.viewport, errors, world, args });
 
         // Opens the page at url (the site's by default) in a tab of its own.
-        async function opened(world, url = host.origin) {
-            const t = await tab(world);
+        async function opened(world, url = host.origin, args = []) {
+            const t = await tab(world, args);
             await t.goto(url, { waitUntil: 'load' });
             return t;
         }
@@ -899,6 +899,9 @@ for (const [name, setup] of Object.entries(setups)) {
         inBothAndPhone('a long paste leaves the caret in sight', async () => {
             await shows(page, p[0]);
             await paste(page, `${'0'.repeat(20000)}7`);
+            await page.evaluate(
+                () => new Promise((done) => requestAnimationFrame(done)),
+            );
             const box = await page.evaluate(() => {
                 const r = window.getSelection().getRangeAt(0);
                 const b = r.getBoundingClientRect();
@@ -1412,6 +1415,191 @@ for (const [name, setup] of Object.entries(setups)) {
                     );
             },
         );
+
+        // The page in the browser's languages: a tab whose browser asks
+        // for these, and whose storage, if refused, throws.
+        const inLanguages = (languages, { refused } = {}) =>
+            opened(
+                (list, noStorage) => {
+                    Object.defineProperty(navigator, 'languages', {
+                        get: () => list,
+                    });
+                    if (noStorage)
+                        Object.defineProperty(window, 'localStorage', {
+                            get: () => {
+                                throw new DOMException(
+                                    'refused',
+                                    'SecurityError',
+                                );
+                            },
+                        });
+                },
+                host.origin,
+                [languages, refused],
+            );
+        const shape = (t) =>
+            t.evaluate(() => {
+                const html = document.documentElement;
+                const terminal = document.getElementById('terminal');
+                return [
+                    html.lang,
+                    html.dir,
+                    terminal.lang,
+                    getComputedStyle(terminal).direction,
+                    [...document.querySelectorAll('header p')]
+                        .filter((e) => e.checkVisibility())
+                        .map((e) => e.lang)
+                        .join(),
+                    document.getElementById('again').innerText.trim(),
+                ];
+            });
+        const persian = ['fa', 'rtl', 'fa-Latn', 'ltr', 'fa', 'اجرای دوباره'];
+        const english = ['en', 'ltr', 'fa-Latn', 'ltr', 'en', 'Run it again'];
+
+        // Each row: the browser's languages, and the page's.
+        for (const [languages, shaped] of [
+            [['fa-IR', 'en-US'], persian],
+            [['de', 'fa', 'en'], persian],
+            [['en-US', 'fa'], english],
+            [['en'], english],
+        ])
+            inBothAndPhone(
+                `the page's language: ${languages.join(', ')}`,
+                async () => {
+                    const t = await inLanguages(languages);
+                    await shows(t, p[0]);
+                    assert.deepEqual(await shape(t), shaped);
+                    await t.close();
+                },
+            );
+
+        inBothAndPhone(
+            'in Persian: the README session, its status, axe',
+            async () => {
+                const t = await inLanguages(['fa-IR']);
+                await shows(t, p[0]);
+                assert.equal(await t.title(), 'rowsums: جمع سطرهای ماتریس');
+                assert.deepEqual(await violations(t), []);
+                for (const entry of ['12', '-5', '7', '30'])
+                    await keys(t, entry, 'Enter');
+                await shows(
+                    t,
+                    `${p[0]}12\n${p[1]}-5\n${p[2]}7\n${p[3]}30\n` +
+                        shown([12, -5, 7, 30], 7, 37),
+                );
+                await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
+                assert.deepEqual(await violations(t), []);
+                if (engine.viewport === phone)
+                    assert.equal(
+                        await t.evaluate(
+                            () => document.documentElement.scrollWidth,
+                        ),
+                        phone.width,
+                    );
+                await t.close();
+            },
+        );
+
+        // Each row: what is done in Persian, and what the status then says.
+        const persianStatus = [
+            [
+                'an interrupted run',
+                (t) => ctrl(t, 'KeyC'),
+                'اجرای rowsums با وضعیت خروج ۱۳۰ تمام شد.',
+            ],
+            [
+                'a large paste',
+                (t) => paste(t, `${'\n'.repeat(11)}5`),
+                '۱۱ سطر جای‌گذاری شد.',
+            ],
+            [
+                'Persian digits typed',
+                (t) => keys(t, '۱۲', 'Enter'),
+                'اجرای rowsums با وضعیت خروج ۱ تمام شد. rowsums فقط رقم‌های 0 تا 9 را می‌خواند',
+            ],
+        ];
+        for (const [what, act, sentence] of persianStatus)
+            inBothAndPhone(`in Persian, the status: ${what}`, async () => {
+                const t = await inLanguages(['fa']);
+                await shows(t, p[0]);
+                await act(t);
+                await says(t, sentence);
+                await t.close();
+            });
+
+        inBothAndPhone(
+            'Persian digits typed are told of in English',
+            async () => {
+                await shows(page, p[0]);
+                await keys(page, '۱۲', 'Enter');
+                await says(
+                    page,
+                    'rowsums ended with exit status 1. rowsums reads the digits 0–9 only',
+                );
+                await shows(
+                    page,
+                    `${p[0]}۱۲\n${p[1]}${p[2]}${p[3]}` +
+                        shown([0, 0, 0, 0], 0, 0) +
+                        failed(1, 1, notInt),
+                );
+            },
+        );
+
+        inBothAndPhone('in Persian, a failed start says so', async () => {
+            const t = await opened(() => {
+                Object.defineProperty(navigator, 'languages', {
+                    get: () => ['fa'],
+                });
+                delete globalThis.WebAssembly;
+            });
+            await says(
+                t,
+                'این مرورگر نمی‌تواند rowsums را اجرا کند: WebAssembly ندارد.',
+            );
+            await t.close();
+        });
+
+        // The switch: at once, both ways, in the middle of a run that it
+        // leaves alone; remembered, or where storage is refused, for the
+        // visit.
+        for (const refused of [false, true])
+            inBothAndPhone(
+                `the switch of language${refused ? ', storage refused' : ''}`,
+                async () => {
+                    const t = await inLanguages(['fa-IR'], { refused });
+                    await shows(t, p[0]);
+                    await keys(t, '4', 'Enter');
+                    assert.equal(
+                        await t.$eval('#language', (b) => b.textContent),
+                        'English',
+                    );
+                    await t.click('#language');
+                    assert.deepEqual(await shape(t), english);
+                    await t.click('#terminal');
+                    await keys(t, '5', 'Enter');
+                    await t.click('#language');
+                    assert.deepEqual(await shape(t), persian);
+                    await t.click('#language');
+                    await t.click('#terminal');
+                    await keys(t, '6', 'Enter', '7', 'Enter');
+                    await shows(
+                        t,
+                        `${p[0]}4\n${p[1]}5\n${p[2]}6\n${p[3]}7\n` +
+                            shown([4, 5, 6, 7], 9, 13),
+                    );
+                    await says(t, 'rowsums ended with exit status 0.');
+                    await t.click('#language');
+                    await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
+                    await t.click('#language'); // English again, to be kept
+                    await t.reload({ waitUntil: 'load' });
+                    await shows(t, p[0]);
+                    assert.deepEqual(
+                        await shape(t),
+                        refused ? persian : english,
+                    );
+                    await t.close();
+                },
+            );
 
         // What the reader hears and sees beside the dialogue: the status
         // line is a live region, and the line being typed is set apart from

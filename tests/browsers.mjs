@@ -23,6 +23,9 @@ export const chromium = () => ({
         '--disable-background-networking',
         '--disable-component-update',
         '--disable-sync',
+        // The language the tests read the page in, whatever the machine's.
+        '--lang=en-US',
+        '--accept-lang=en-US',
         // Chromium will not start as root without it.
         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
     ],
@@ -30,6 +33,7 @@ export const chromium = () => ({
 export const firefox = () => ({
     browser: 'firefox',
     executablePath: process.env.FIREFOX ?? which('firefox-esr'),
+    extraPrefsFirefox: { 'intl.accept_languages': 'en-US' },
 });
 
 const types = {

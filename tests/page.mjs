@@ -28,8 +28,12 @@ export const firstThenEnd = (echo, a) =>
 
 // A tab of its own in browser, at the size of viewport.  Whatever its pages
 // raise, log as an error or find against their policy goes into errors;
-// world, a function, runs in each of its documents before their scripts.
-export async function tab(browser, { viewport, errors, world } = {}) {
+// world, a function, runs with args in each of its documents before their
+// scripts.
+export async function tab(
+    browser,
+    { viewport, errors, world, args = [] } = {},
+) {
     const t = await browser.newPage();
     t.setDefaultTimeout(patience);
     if (viewport) await t.setViewport(viewport);
@@ -42,7 +46,7 @@ export async function tab(browser, { viewport, errors, world } = {}) {
             );
         });
     }
-    if (world) await t.evaluateOnNewDocument(world);
+    if (world) await t.evaluateOnNewDocument(world, ...args);
     return t;
 }
 

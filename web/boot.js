@@ -1,10 +1,48 @@
-// Says so in plain words when the page's module never ran: a browser
-// without module scripts, or one that could not read this one.  The module
-// runs before the document is loaded, and says so (rowsumsRan); from then
-// on it speaks for itself.
+// Runs first, before the page is drawn: puts the page in its reader's
+// language, Persian where the browser's languages put Persian before
+// English (or where the reader chose it with the page's switch), else
+// English, so that nothing is drawn in the other language first.  Then says
+// so in plain words if the page's module never ran: a browser without
+// module scripts, or one that could not read this one.  The module runs
+// before the document is loaded, and says so (rowsumsRan); from then on it
+// speaks for itself.
+const titles = { en: 'rowsums', fa: 'rowsums: جمع سطرهای ماتریس' };
+const notRun = {
+    en:
+        'rowsums could not start: this browser did not run its script. ' +
+        'Try it in a current Chrome, Edge, Firefox or Safari.',
+    fa:
+        'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد. آن را ' +
+        'در نسخهٔ تازهٔ Chrome، Edge، Firefox یا Safari باز کنید.',
+};
+
+// The page's language, and the direction that goes with it; page.js calls
+// it for the switch.
+window.rowsumsLanguage = (language) => {
+    const html = document.documentElement;
+    html.lang = language;
+    html.dir = language === 'fa' ? 'rtl' : 'ltr';
+    document.title = titles[language];
+};
+
+window.rowsumsLanguage(
+    (() => {
+        try {
+            const chosen = localStorage.getItem('rowsums-language');
+            if (chosen === 'fa' || chosen === 'en') return chosen;
+        } catch {
+            // storage refused: the browser's languages decide
+        }
+        for (const tag of navigator.languages || [navigator.language]) {
+            const language = String(tag).toLowerCase().split('-')[0];
+            if (language === 'fa' || language === 'en') return language;
+        }
+        return 'en';
+    })(),
+);
+
 document.addEventListener('DOMContentLoaded', () => {
     if (window.rowsumsRan) return;
     document.getElementById('status').textContent =
-        'rowsums could not start: this browser did not run its script. ' +
-        'Try it in a current Chrome, Edge, Firefox or Safari.';
+        notRun[document.documentElement.lang] || notRun.en;
 });

@@ -9,6 +9,7 @@
 // page as text nodes only, each piece the program writes between two reads
 // in an element of its own, so that a screen reader hears each piece once.
 import { run } from './wasi.js';
+import { words } from './words.js';
 
 const terminal = document.getElementById('terminal');
 const log = document.getElementById('log');
@@ -16,6 +17,7 @@ const entry = document.getElementById('entry');
 const status = document.getElementById('status');
 const end = document.getElementById('end');
 const again = document.getElementById('again');
+const language = document.getElementById('language');
 const encoder = new TextEncoder();
 
 // A paste of more lines than this is not read out line by line.
@@ -24,6 +26,23 @@ const SPOKEN_LINES = 10;
 let session = null; // the run going on: what it was handed, whether it was stopped
 let line = ''; // what the last line of the terminal shows so far
 let kept = false; // whether the service worker has been asked for
+
+// The page's own words in its language (boot.js chose it), and the status:
+// each part [word, ...what it tells], kept so that a switch of language
+// says the same again in the other.
+const say = () => words[document.documentElement.lang === 'fa' ? 'fa' : 'en'];
+let told = [];
+function tell(...parts) {
+    told = parts;
+    status.textContent = parts
+        .map(([word, ...args]) => {
+            const sentence = say()[word];
+            return typeof sentence === 'function'
+                ? sentence(...args)
+                : sentence;
+        })
+        .join(' ');
+}
 
 // Characters are shown, never obeyed, by one rule for the log and the line
 // being typed.  C0 and DEL in caret notation (^[ for ESC), C1 as M- and the
@@ -52,7 +71,7 @@ const visible = (text) => text.replace(unseen, notation);
 
 // The field is labelled by the prompt it answers: the last line shown.
 function label() {
-    entry.setAttribute('aria-label', line.trim() || 'input');
+    entry.setAttribute('aria-label', line.trim() || say().input);
 }
 
 // Shows text at the end of the terminal, in an element of its own of the
@@ -176,7 +195,8 @@ function place(from, to = from) {
     if (document.activeElement !== entry) return;
     entry.normalize();
     window.getSelection().setBaseAndExtent(...pointAt(from), ...pointAt(to));
-    inSight();
+    // Once the page is laid out anew, not in the middle of a paste.
+    requestAnimationFrame(inSight);
 }
 
 // The line as text nodes and pieces of notation.
@@ -256,10 +276,18 @@ async function read(s, max) {
 function submit(lines) {
     const text = lines.map((l) => `${l}\n`).join('');
     const echo = show(text, 'typed');
+    const parts = [];
     if (lines.length > SPOKEN_LINES) {
         echo.setAttribute('aria-hidden', 'true');
-        status.textContent = `Pasted ${lines.length} lines.`;
+        parts.push(['pasted', lines.length]);
     }
+    // A Persian keyboard's digits, which rowsums does not read as digits:
+    // told now, and again with the run's end.
+    if (/[\u06f0-\u06f9\u0660-\u0669]/.test(text)) {
+        parts.push(['digits']);
+        session.digits = true;
+    }
+    if (parts.length) tell(...parts);
     for (const l of lines) hand(encoder.encode(`${l}\n`));
 }
 
@@ -492,7 +520,7 @@ async function start(program) {
     log.textContent = '';
     line = '';
     label();
-    status.textContent = '';
+    tell();
     fill('');
     caret = null;
     editable(true);
@@ -520,22 +548,19 @@ async function start(program) {
                 });
             },
         });
-        ending = `rowsums ended with exit status ${code}.`;
+        ending = ['ended', code];
     } catch {
-        ending =
-            'rowsums stopped: the page could not go on running it. ' +
-            'Run it again, or reload the page.';
+        ending = ['stopped'];
     }
     if (session !== s) return; // run again before it ended
     const focused = document.activeElement === entry;
     editable(false);
-    status.textContent = ending;
+    tell(ending, ...(s.digits ? [['digits']] : []));
     if (focused) again.focus();
 }
 
-// Says so, in words and what to try, when the program cannot start.
+// Why the program cannot start: the word for it in words.js.
 class Unstartable extends Error {}
-const browsers = 'a current Chrome, Edge, Firefox or Safari';
 
 // The program, from the page's own block of base64.
 async function load() {
@@ -546,44 +571,51 @@ async function load() {
             new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]),
         );
     } catch {
-        throw new Unstartable(
-            'rowsums could not start: this browser does not let the page run ' +
-                'its program (its settings forbid it, or it does not know the ' +
-                `page's 'wasm-unsafe-eval'). Try it in ${browsers}.`,
-        );
+        throw new Unstartable('forbidden');
     }
     try {
         const text = atob(document.getElementById('program').textContent);
         const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
         return await WebAssembly.compile(bytes);
     } catch {
-        throw new Unstartable(
-            'rowsums could not be loaded: the program in this page is not ' +
-                'one this browser can run (it may be damaged). Reload the ' +
-                'page; if that does not help, the site needs mending.',
-        );
+        throw new Unstartable('damaged');
     }
 }
 
 window.rowsumsRan = true; // for boot.js
+
+// The switch to the other language: at once, without a reload or a word to
+// the run going on, and kept for the next visit where storage allows.
+function speak() {
+    language.textContent = say().switchTo;
+    language.lang = say() === words.fa ? 'en' : 'fa';
+    if (!session) entry.setAttribute('aria-label', say().starting);
+    else label();
+    tell(...told);
+}
+language.addEventListener('click', () => {
+    const next = document.documentElement.lang === 'fa' ? 'en' : 'fa';
+    window.rowsumsLanguage(next);
+    try {
+        localStorage.setItem('rowsums-language', next);
+    } catch {
+        // storage refused: the choice holds for this visit
+    }
+    speak();
+});
+language.hidden = false;
+speak();
+
 if (typeof WebAssembly !== 'object') {
-    status.textContent =
-        'This browser cannot run rowsums: it has no WebAssembly. Try it in ' +
-        `${browsers}; if this is one, its settings may have turned ` +
-        'WebAssembly off.';
+    tell(['noWebAssembly']);
 } else {
-    status.textContent = 'rowsums is loading.';
+    tell(['loading']);
     load().then(
         (program) => {
             again.disabled = false;
             again.addEventListener('click', () => start(program));
             start(program);
         },
-        (e) => {
-            status.textContent =
-                e instanceof Unstartable
-                    ? e.message
-                    : 'rowsums could not start. Reload the page.';
-        },
+        (e) => tell([e instanceof Unstartable ? e.message : 'failed']),
     );
 }
