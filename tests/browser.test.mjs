@@ -1489,6 +1489,15 @@ for (const [name, setup] of Object.entries(setups)) {
                 );
                 await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
                 assert.deepEqual(await violations(t), []);
+                if (process.env.ROWSUMS_SCREENSHOTS)
+                    await t.screenshot({
+                        // A whole right-to-left page Chromium draws shifted.
+                        fullPage: engine.viewport === phone,
+                        path: join(
+                            process.env.ROWSUMS_SCREENSHOTS,
+                            `${name}-fa.png`,
+                        ),
+                    });
                 if (engine.viewport === phone)
                     assert.equal(
                         await t.evaluate(
