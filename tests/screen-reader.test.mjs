@@ -43,12 +43,20 @@ const env = {
 const children = [];
 let host, browser, page;
 
-// Each utterance ends in a record separator of its own.
-const utterances = () =>
+// Each utterance ends in a record separator of its own, and starts with
+// the language it was asked to be spoken in and a tab.
+const speech = () =>
     readFileSync(spoken, 'utf8')
         .split('\x1e\n')
-        .map((u) => u.replace(/\s+/g, ' ').trim())
-        .filter(Boolean);
+        .map((u) => {
+            const [language, ...text] = u.split('\t');
+            return [
+                language.trim(),
+                text.join(' ').replace(/\s+/g, ' ').trim(),
+            ];
+        })
+        .filter(([, text]) => text);
+const utterances = () => speech().map(([, text]) => text);
 
 // Waits until Orca has said text, within an utterance, or else one of
 // alone, as an utterance of its own; counting from utterance since.
@@ -97,13 +105,15 @@ before(async () => {
     writeFileSync(
         join(config, 'speechd.conf'),
         'AddModule "file" "sd_generic" "file.conf"\nDefaultModule file\n' +
-            'LanguageDefaultModule "en" "file"\nAudioOutputMethod "libao"\n',
+            'LanguageDefaultModule "en" "file"\nLanguageDefaultModule "fa" "file"\n' +
+            'AudioOutputMethod "libao"\n',
     );
     writeFileSync(
         join(config, 'modules', 'file.conf'),
-        `GenericExecuteSynth "printf '%s\\\\036\\\\n' \\'$DATA\\' >> ${spoken}"\n` +
+        `GenericExecuteSynth "printf '%s\\\\t%s\\\\036\\\\n' $LANGUAGE \\'$DATA\\' >> ${spoken}"\n` +
             'GenericMaxChunkLength 100000\nGenericDelimiters "\\036"\n' +
-            'AddVoice "en" "MALE1" "file"\nGenericLanguage "en" "en" "utf-8"\n',
+            'AddVoice "en" "MALE1" "file"\nGenericLanguage "en" "en" "utf-8"\n' +
+            'AddVoice "fa" "MALE1" "file"\nGenericLanguage "fa" "fa" "utf-8"\n',
     );
     writeFileSync(join(home, '.libao'), 'default_driver=null\n');
     // Orca reads a page from the top as it loads, until the user presses a
@@ -186,7 +196,7 @@ const count = (list, text) => list.filter((u) => u.includes(text)).length;
 test(
     `${engine}: each piece once, in words, and errors as errors`,
     { skip: missing.length ? `needs ${missing.join(', ')}` : false },
-    async () => {
+    async (t) => {
         await heard(prompts[0]);
         for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
             await page.keyboard.type(entry);
@@ -231,5 +241,19 @@ test(
                 count(bad, `error:${error}`) + count(bad, `error: ${error}`) ===
                     1,
             );
+
+        // In Persian: the status is spoken in Persian.
+        const inPersian = utterances().length;
+        await page.click('#language');
+        await page.click('#again');
+        await heard(prompts[0], { since: inPersian });
+        await page.keyboard.type('x');
+        await page.keyboard.press('Enter');
+        const persian = 'اجرای rowsums با وضعیت خروج ۱ تمام شد.';
+        await heard(persian, { since: inPersian });
+        // The language each was asked in, for the log: Orca 43 asks for its
+        // default voice's, whatever the text's.
+        for (const [language, text] of speech().slice(inPersian))
+            if (text.includes(persian)) t.diagnostic(`${language}: ${text}`);
     },
 );
