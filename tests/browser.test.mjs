@@ -310,7 +310,7 @@ for (const [name, setup] of Object.entries(setups)) {
         // From a host whose cache headers let the browser keep every file
         // for an hour, the worker still keeps the new release's files, not
         // the HTTP cache's copies of the old.
-        inBothAndPhone(
+        inBothBrowsers(
             'a new release is kept as the host has it now',
             async () => {
                 const folder = scratch();
@@ -336,7 +336,7 @@ for (const [name, setup] of Object.entries(setups)) {
         // A new release that has installed waits for a page that has all it
         // needs to say so: one that took over at once could answer a page
         // still loading with files of another release.
-        inBothAndPhone(
+        inBothBrowsers(
             'a new release waits until the page lets it take over',
             async () => {
                 const folder = scratch();
@@ -378,7 +378,7 @@ for (const [name, setup] of Object.entries(setups)) {
         // Until the first prompt, the page is all a visit loads (but the
         // tab's icon, which Firefox may fetch as soon as it reads the page);
         // then the worker revalidates the page rather than fetch it again.
-        inBothAndPhone('a first visit is one response', async () => {
+        inBothBrowsers('a first visit is one response', async () => {
             const folder = scratch();
             const { own, t } = await kept(folder);
             assert.deepEqual(
@@ -431,7 +431,7 @@ for (const [name, setup] of Object.entries(setups)) {
             ],
         ];
         for (const [what, breaks] of breakings)
-            inBothAndPhone(
+            inBothBrowsers(
                 `a broken release never installs: ${what}`,
                 async () => {
                     const folder = scratch();
@@ -474,7 +474,7 @@ for (const [name, setup] of Object.entries(setups)) {
             );
 
         // Other pages and files under the worker's folder are the host's.
-        inBothAndPhone('it answers for its own files alone', async () => {
+        inBothBrowsers('it answers for its own files alone', async () => {
             const folder = scratch();
             const { own, t } = await kept(folder);
             writeFileSync(join(folder, 'other.html'), '<p>another page</p>');
@@ -511,7 +511,7 @@ for (const [name, setup] of Object.entries(setups)) {
                 return false;
             }
         })();
-        inBothAndPhone(
+        inBothBrowsers(
             'a reader of the six-file page moves over whole',
             { skip: !hasBefore && `no git history with ${sixFiles} here` },
             async () => {
