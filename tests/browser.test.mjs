@@ -177,6 +177,17 @@ for (const [name, setup] of Object.entries(setups)) {
                     fullPage: true,
                     path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}.png`),
                 });
+            // Which release it is, as the changelog's top entry names it.
+            const release = /^rowsums \(([^)]+)\)/.exec(
+                readFileSync(
+                    new URL('../packaging/changelog', import.meta.url),
+                    'utf8',
+                ),
+            )[1];
+            assert.equal(
+                await page.$eval('footer', (f) => f.textContent),
+                `rowsums ${release}`,
+            );
             // Nothing from outside its folder.
             const files = readdirSync(site);
             for (const asked of new Set(host.asked))

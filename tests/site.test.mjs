@@ -13,6 +13,7 @@ const index = `<head>
 <script type="module" src="page.js"></script>
 </head>
 <script type="application/octet-stream" id="program" src="rowsums.wasm"></script>
+<footer>rowsums @VERSION@</footer>
 `;
 const sources = (changed = {}) => ({
     'index.html': index,
@@ -27,7 +28,7 @@ const sources = (changed = {}) => ({
 });
 const built = (changed) => {
     const files = sources(changed);
-    return page(Buffer.from([0, 97, 115, 109]), (name) => files[name]);
+    return page(Buffer.from([0, 97, 115, 109]), '9.9', (name) => files[name]);
 };
 
 test('the joined module runs as its modules would', () => {
@@ -37,6 +38,7 @@ test('the joined module runs as its modules would', () => {
     assert.deepEqual(globalThis.got, [42, 'page.js']);
     assert.match(html, /id="program">\nAGFzbQ==\n<\/script>/);
     assert.doesNotMatch(html, /'self'/);
+    assert.match(html, /<footer>rowsums 9\.9<\/footer>/);
 });
 
 // Each row: what a source holds, and what the build says.

@@ -1,6 +1,6 @@
-// node web/site.mjs SITE PROGRAM: writes the site into the folder SITE from
-// the page's sources beside this file and the program PROGRAM
-// (rowsums.wasm).  The page is one document, so that a first visit is one
+// node web/site.mjs SITE PROGRAM VERSION: writes the site into the folder
+// SITE from the page's sources beside this file and the program PROGRAM
+// (rowsums.wasm) of release VERSION, which the page's foot names.  The page is one document, so that a first visit is one
 // request: index.html with page.css, boot.js and the page's modules inside
 // it, the program as base64 in a block that no browser runs, and a policy
 // that names each inline script and style by its hash.  Beside it, what the
@@ -100,8 +100,9 @@ function inert(text, tag, name) {
     return text;
 }
 
-// The page, as one document, with the bytes of program inside it.
-export function page(program, read = source) {
+// The page of release version, as one document, with the bytes of program
+// inside it.
+export function page(program, version, read = source) {
     const style = `\n${inert(read('page.css'), 'style', 'page.css')}`;
     const boot = `\n${inert(read('boot.js'), 'script', 'boot.js')}`;
     const module = `\n${inert(joined('page.js', read), 'script', 'page.js')}`;
@@ -116,7 +117,7 @@ export function page(program, read = source) {
         throw new Refused(`the joined module does not parse:\n${e.stderr}`);
     }
     const base64 = program.toString('base64').replace(/.{1,76}/g, '$&\n');
-    let html = read('index.html');
+    let html = once(read('index.html'), '@VERSION@', version, 'index.html');
     const where = 'index.html';
     html = once(
         html,
@@ -178,11 +179,14 @@ export function worker(site, names) {
 }
 
 if (process.argv[1] === new URL(import.meta.url).pathname) {
-    const [site, program] = process.argv.slice(2);
+    const [site, program, version] = process.argv.slice(2);
     try {
         rmSync(site, { recursive: true, force: true }); // nothing of before
         mkdirSync(site, { recursive: true });
-        writeFileSync(join(site, 'index.html'), page(readFileSync(program)));
+        writeFileSync(
+            join(site, 'index.html'),
+            page(readFileSync(program), version),
+        );
         for (const name of KEPT)
             copyFileSync(join(web, name), join(site, name));
         worker(site, ['index.html', ...KEPT]);
