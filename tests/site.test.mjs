@@ -89,8 +89,16 @@ const refused = [
     ],
     [
         'a style end inside the style',
-        { 'page.css': '/* </style> */\n' },
+        { 'page.css': "p::before { content: '</style>'; }\n" },
         /holds <\/style/,
+    ],
+    [
+        'a template literal over lines, which bare lines would change',
+        {
+            'page.js':
+                "import { run } from './wasi.js';\nconst s = `a\n  // b`;\n",
+        },
+        /a line this build cannot tell is code/,
     ],
     [
         'a name declared twice in the joined module',

@@ -100,12 +100,43 @@ function inert(text, tag, name) {
     return text;
 }
 
+// The code as the page carries it: without its comments, indentation and
+// blank lines, which are a sixth of a first visit's bytes; the sources in
+// web/ keep them.  A line that may stand inside a string or a comment
+// spanning lines (a template literal, a block comment, a line continued
+// with a backslash) stops the build rather than be changed.
+function bare(code, name) {
+    const lines = code.split('\n');
+    for (const line of lines)
+        if (
+            (line.split('`').length - 1) % 2 ||
+            line.includes('/*') ||
+            line.endsWith('\\')
+        )
+            throw new Refused(
+                `${name}: a line this build cannot tell is code: ${line.trim()}`,
+            );
+    return lines
+        .map((line) => line.trim())
+        .filter((line) => line && !line.startsWith('//'))
+        .join('\n')
+        .concat('\n');
+}
+const bareStyle = (css) =>
+    css
+        .replace(/\/\*[^]*?\*\//g, '')
+        .split('\n')
+        .map((line) => line.trim())
+        .filter(Boolean)
+        .join('\n')
+        .concat('\n');
+
 // The page of release version, as one document, with the bytes of program
 // inside it.
 export function page(program, version, read = source) {
-    const style = `\n${inert(read('page.css'), 'style', 'page.css')}`;
-    const boot = `\n${inert(read('boot.js'), 'script', 'boot.js')}`;
-    const module = `\n${inert(joined('page.js', read), 'script', 'page.js')}`;
+    const style = `\n${inert(bareStyle(read('page.css')), 'style', 'page.css')}`;
+    const boot = `\n${inert(bare(read('boot.js'), 'boot.js'), 'script', 'boot.js')}`;
+    const module = `\n${inert(bare(joined('page.js', read), 'page.js'), 'script', 'page.js')}`;
     // Checked as the browser will read it: a name declared twice, or
     // anything else a module may not hold, stops the build here.
     try {
