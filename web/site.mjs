@@ -1,9 +1,10 @@
 // node web/site.mjs SITE PROGRAM VERSION: writes the site into the folder
 // SITE from the page's sources beside this file and the program PROGRAM
-// (rowsums.wasm) of release VERSION, which the page's foot names.  The page is one document, so that a first visit is one
-// request: index.html with page.css, boot.js and the page's modules inside
-// it, the program as base64 in a block that no browser runs, and a policy
-// that names each inline script and style by its hash.  Beside it, what the
+// (rowsums.wasm) of release VERSION, which the page's foot names.  The page
+// is one document, so that a first visit is one request: index.html with
+// page.css, boot.js and the page's modules inside it, the program as base64
+// in a block that no browser runs, and a policy that names each inline
+// script and style by its hash.  Beside it, what the
 // service worker keeps (the manifest and the icons) and the worker itself,
 // which is told each file's hash, so that it installs only a whole release.
 //
