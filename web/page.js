@@ -564,21 +564,24 @@ class Unstartable extends Error {}
 
 // The program, from the page's own block of base64.
 async function load() {
-    // The smallest module there is: if the browser refuses even that, it is
-    // the browser that will not run WebAssembly here, not the program.
     try {
-        await WebAssembly.compile(
-            new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]),
-        );
-    } catch {
-        throw new Unstartable('forbidden');
-    }
-    try {
+        // A plain loop: Uint8Array.from with a function takes Chromium
+        // several times as long, on every visit.
         const text = atob(document.getElementById('program').textContent);
-        const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+        const bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
         return await WebAssembly.compile(bytes);
     } catch {
-        throw new Unstartable('damaged');
+        // The smallest module there is: if the browser refuses even that,
+        // it is the browser that will not run WebAssembly here, not the
+        // program.
+        const forbidden = await WebAssembly.compile(
+            new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]),
+        ).then(
+            () => false,
+            () => true,
+        );
+        throw new Unstartable(forbidden ? 'forbidden' : 'damaged');
     }
 }
 
