@@ -1428,12 +1428,29 @@ for (const [name, setup] of Object.entries(setups)) {
         );
 
         // The page in the browser's languages: a tab whose browser asks
-        // for these, and whose storage, if refused, throws.
+        // for these, and whose storage, if refused, throws.  It notes, in
+        // window.built, the order in which the page's language was set and
+        // its body begun.
         const inLanguages = (languages, { refused } = {}) =>
             opened(
                 (list, noStorage) => {
                     Object.defineProperty(navigator, 'languages', {
                         get: () => list,
+                    });
+                    window.built = [];
+                    new MutationObserver((records) => {
+                        for (const r of records)
+                            if (r.type === 'attributes') {
+                                if (r.target === document.documentElement)
+                                    window.built.push('lang');
+                            } else if (r.addedNodes[0] === document.body) {
+                                window.built.push('body');
+                            }
+                    }).observe(document, {
+                        subtree: true,
+                        childList: true,
+                        attributes: true,
+                        attributeFilter: ['lang'],
                     });
                     if (noStorage)
                         Object.defineProperty(window, 'localStorage', {
@@ -1480,6 +1497,12 @@ for (const [name, setup] of Object.entries(setups)) {
                     const t = await inLanguages(languages);
                     await shows(t, p[0]);
                     assert.deepEqual(await shape(t), shaped);
+                    // Chosen before the body is begun, so before anything
+                    // is drawn in the other language.
+                    assert.deepEqual(
+                        (await t.evaluate(() => window.built)).slice(0, 2),
+                        ['lang', 'body'],
+                    );
                     await t.close();
                 },
             );
