@@ -109,9 +109,15 @@ async function wireBytes(host) {
 
 const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 async function measure(f) {
-    const xs = [];
-    for (let k = 0; k < runs; k++) xs.push(await f());
-    return Math.round(median(xs));
+    return (await measured(f))[0];
+}
+// The medians of fs, run in turn, so that the two sides of a ratio meet
+// the machine as it is at the same time.
+async function measured(...fs) {
+    const xs = fs.map(() => []);
+    for (let k = 0; k < runs; k++)
+        for (const [i, f] of fs.entries()) xs[i].push(await f());
+    return xs.map((x) => Math.round(median(x)));
 }
 
 const blank = {
@@ -144,13 +150,12 @@ ms['the floor, measured (raw)'] = await measure(() =>
     floorMeasured(hosts.raw.origin),
 );
 ms['the floor, computed (raw)'] = computed;
-ms['repeat visit, no-cache host'] = await measure(() =>
-    repeatVisit(again.origin),
-);
+[ms['repeat visit, no-cache host'], ms['six files, repeat visit']] =
+    await measured(
+        () => repeatVisit(again.origin),
+        () => repeatVisit(sixAgain.origin),
+    );
 ms['six files (430e563), raw'] = await measure(() => firstVisit(six.origin));
-ms['six files, repeat visit'] = await measure(() =>
-    repeatVisit(sixAgain.origin),
-);
 ms['the 1.1 page (330a5ed), raw'] = await measure(() => firstVisit(one.origin));
 const wire = await measure(() => wireBytes(hosts.raw));
 await browser.close();
