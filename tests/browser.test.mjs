@@ -44,6 +44,7 @@ import {
     patience,
     says,
     screen,
+    settled,
     shown,
     shows,
     status,
@@ -810,6 +811,7 @@ for (const [name, setup] of Object.entries(setups)) {
                     if (step === rlm) await typeText(page, rlm);
                     else await keys(page, step);
                 await shows(page, p[0] + screenLine);
+                await settled(page);
                 await keys(page, 'Enter');
                 await ctrl(page, 'KeyD');
                 await shows(

@@ -94,6 +94,18 @@ export async function keys(page, ...list) {
         else await page.keyboard.type(k);
 }
 
+// Waits until the page has drawn two frames.  Firefox drops a key pressed
+// within a few milliseconds of a piece of notation leaving the line (seen
+// with the X server's own key events too, not only the tests'), sooner
+// than any hand presses the next.
+export const settled = (page) =>
+    page.evaluate(
+        () =>
+            new Promise((r) =>
+                requestAnimationFrame(() => requestAnimationFrame(r)),
+            ),
+    );
+
 export async function ctrl(page, key) {
     await page.keyboard.down('Control');
     await page.keyboard.press(key);
