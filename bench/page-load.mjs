@@ -1,10 +1,10 @@
 // bench/page-load's measurements: node bench/page-load.mjs SITE SIX_FILES
 // ONE_ONE RUNS, where SIX_FILES is the page as it was before it was one
 // document (430e563) and ONE_ONE the 1.1 release's page (330a5ed).  Each
-// figure is the median of RUNS, each run in a fresh browser context (the
-// repeat visit: its first visit's).  Chromium's figures only: the Firefox
-// that puppeteer drives cannot throttle its network.  It fails when a
-// figure misses its goal.
+// figure is the median of RUNS (the repeat visits, of four times RUNS),
+// each run in a fresh browser context (a repeat visit: its first visit's).
+// Chromium's figures only: the Firefox that puppeteer drives cannot
+// throttle its network.  It fails when a figure misses its goal.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
@@ -109,13 +109,13 @@ async function wireBytes(host) {
 
 const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 async function measure(f) {
-    return (await measured(f))[0];
+    return (await measured(runs, f))[0];
 }
-// The medians of fs, run in turn, so that the two sides of a ratio meet
-// the machine as it is at the same time.
-async function measured(...fs) {
+// The medians of fs over n runs, run in turn, so that the two sides of a
+// ratio meet the machine as it is at the same time.
+async function measured(n, ...fs) {
     const xs = fs.map(() => []);
-    for (let k = 0; k < runs; k++)
+    for (let k = 0; k < n; k++)
         for (const [i, f] of fs.entries()) xs[i].push(await f());
     return xs.map((x) => Math.round(median(x)));
 }
@@ -150,8 +150,11 @@ ms['the floor, measured (raw)'] = await measure(() =>
     floorMeasured(hosts.raw.origin),
 );
 ms['the floor, computed (raw)'] = computed;
+// A repeat visit takes a twentieth of a first and varies by as many
+// milliseconds: the two pages' are measured over four times the runs.
 [ms['repeat visit, no-cache host'], ms['six files, repeat visit']] =
     await measured(
+        4 * runs,
         () => repeatVisit(again.origin),
         () => repeatVisit(sixAgain.origin),
     );

@@ -195,21 +195,37 @@ for (const [name, setup] of Object.entries(setups)) {
                 assert.ok(files.includes(asked), `it asked for ${asked}`);
         });
 
-        // The page needs no JavaScript Promise Integration: Chromium has it,
-        // and this run takes it away.
-        if (setup.browser === 'chromium' && setup.everyTest)
-            test('the README session without JSPI', async () => {
-                const t = await opened(() => {
+        // The page needs neither JavaScript Promise Integration nor
+        // Uint8Array.fromBase64 (used where the browser has it, else atob).
+        // Each row: what a run takes away, the test for the browsers that
+        // have it, how, and how to see that it is gone.
+        const without = [
+            [
+                'JSPI',
+                setup.browser === 'chromium' ? test : () => {},
+                () => {
                     delete WebAssembly.Suspending;
                     delete WebAssembly.promising;
+                },
+                () => 'Suspending' in WebAssembly,
+            ],
+            [
+                'fromBase64',
+                test,
+                () => {
+                    delete Uint8Array.fromBase64;
+                },
+                () => 'fromBase64' in Uint8Array,
+            ],
+        ];
+        if (setup.everyTest)
+            for (const [what, inThese, takeAway, there] of without)
+                inThese(`the README session without ${what}`, async () => {
+                    const t = await opened(takeAway);
+                    assert.equal(await t.evaluate(there), false);
+                    await readmeSession(t);
+                    await t.close();
                 });
-                assert.equal(
-                    await t.evaluate(() => 'Suspending' in WebAssembly),
-                    false,
-                );
-                await readmeSession(t);
-                await t.close();
-            });
 
         // A site of its own, at an origin of its own, served with headers,
         // and a tab whose service worker has kept all of it: a copy of the
