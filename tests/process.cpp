@@ -360,8 +360,10 @@ bool quiet(int fd, Duration window)
     return !readable(fd, Clock::now() + window);
 }
 
-Result run(std::string_view input, In in, Out out,
-           std::vector<std::string> wrapper)
+namespace {
+
+Result run_once(std::string_view input, In in, Out out,
+                std::vector<std::string> wrapper)
 {
     Fd in_fd, writer;
     File out_file;
@@ -416,6 +418,28 @@ Result run(std::string_view input, In in, Out out,
         while ((n = read(in_fd.fd, buf, sizeof buf)) > 0)
             r.left.append(buf, static_cast<std::size_t>(n));
     }
+    return r;
+}
+
+// On a loaded machine, wine's own process now and then fails an assertion
+// of the system's dynamic loader as it exits, after the program has ended:
+// status 127, and the loader's line after the program's stderr.  Such a run
+// tells nothing of the program.
+bool wine_exit_fault(const Result &r)
+{
+    return platform == Platform::windows && r.status == 127 &&
+           r.err.find("Inconsistency detected by ld.so: dl-fini.c") !=
+               std::string::npos;
+}
+
+} // namespace
+
+Result run(std::string_view input, In in, Out out,
+           std::vector<std::string> wrapper)
+{
+    Result r = run_once(input, in, out, wrapper);
+    for (int again = 0; again < 2 && wine_exit_fault(r); again++)
+        r = run_once(input, in, out, wrapper);
     return r;
 }
 
