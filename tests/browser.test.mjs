@@ -197,12 +197,12 @@ for (const [name, setup] of Object.entries(setups)) {
 
         // The page needs neither JavaScript Promise Integration nor
         // Uint8Array.fromBase64 (used where the browser has it, else atob).
-        // Each row: what a run takes away, the test for the browsers that
-        // have it, how, and how to see that it is gone.
+        // Each row: what a run takes away, the browsers that have it, how,
+        // and how to see that it is gone.
         const without = [
             [
                 'JSPI',
-                setup.browser === 'chromium' ? test : () => {},
+                ['chromium'],
                 () => {
                     delete WebAssembly.Suspending;
                     delete WebAssembly.promising;
@@ -211,16 +211,16 @@ for (const [name, setup] of Object.entries(setups)) {
             ],
             [
                 'fromBase64',
-                test,
+                ['chromium', 'firefox'],
                 () => {
                     delete Uint8Array.fromBase64;
                 },
                 () => 'fromBase64' in Uint8Array,
             ],
         ];
-        if (setup.everyTest)
-            for (const [what, inThese, takeAway, there] of without)
-                inThese(`the README session without ${what}`, async () => {
+        for (const [what, browsers, takeAway, there] of without)
+            if (setup.everyTest && browsers.includes(setup.browser))
+                test(`the README session without ${what}`, async () => {
                     const t = await opened(takeAway);
                     assert.equal(await t.evaluate(there), false);
                     await readmeSession(t);

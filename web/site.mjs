@@ -4,9 +4,9 @@
 // is one document, so that a first visit is one request: index.html with
 // page.css, boot.js and the page's modules inside it, the program as base64
 // in a block that no browser runs, and a policy that names each inline
-// script and style by its hash.  Beside it, what the
-// service worker keeps (the manifest and the icons) and the worker itself,
-// which is told each file's hash, so that it installs only a whole release.
+// script and style by its hash.  Beside it, what the service worker keeps
+// (the manifest and the icons) and the worker itself, which is told each
+// file's hash, so that it installs only a whole release.
 //
 // The two modules are joined here rather than by a bundler: each module
 // that page.js imports becomes a function scope that returns what page.js
