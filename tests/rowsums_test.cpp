@@ -74,6 +74,10 @@ struct Elsewhere {
 
 struct Case {
     const char *name;
+    // The input is this many '0's, then `input`.  They are made as the case
+    // runs: millions of bytes in the table itself would be built and copied
+    // by every test process as it starts, and ctest starts one per case.
+    std::size_t zeros = 0;
     std::string input = "";
     std::string out;
     std::string err = "";
@@ -125,7 +129,7 @@ TEST_P(Dialogue, WritesExactlyThis)
         sources.push_back(In::file);
     for (In from : sources) {
         SCOPED_TRACE(from == In::file ? "stdin a regular file" : "");
-        Result r = run(c.input, from, c.to);
+        Result r = run(std::string(c.zeros, '0') + c.input, from, c.to);
         EXPECT_EQ(r.out, written(c.out));
         EXPECT_EQ(r.err, written(end.err));
         EXPECT_EQ(r.status, end.status);
@@ -203,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
          .out = screen({0, 0, 0, 0}, 0, 0),
          .err = failed(1, 1, out_of_range), .status = 1, .left = " 2 3 4\n"},
     Case{.name = "EightMillionLeadingZeros",
-         .input = std::string(1 << 23, '0') + "7 1 2 3\n",
+         .zeros = 1 << 23, .input = "7 1 2 3\n",
          .out = screen({7, 1, 2, 3}, 8, 5),
          .left = "\n"},
     Case{.name = "LettersAfterDigits", .input = "12abc\n",
