@@ -9,7 +9,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
 import { chromium, serve } from '../tests/browsers.mjs';
-import { p } from '../tests/page.mjs';
+import { prompts } from '../tests/page.mjs';
 
 const [site, sixFiles, onePointOne, runs] = [
     process.argv[2],
@@ -18,7 +18,7 @@ const [site, sixFiles, onePointOne, runs] = [
     Number(process.argv[5]),
 ];
 const network = PredefinedNetworkConditions['Slow 4G'];
-const prompt = p[0].trim();
+const prompt = prompts[0].trim();
 const browser = await puppeteer.launch({ headless: true, ...chromium() });
 
 async function slowPage(context) {

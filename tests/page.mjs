@@ -3,12 +3,14 @@
 // pasting and waiting for the screen.  Each step takes the page (a
 // puppeteer Page) it is done in; every wait is bounded.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 
 export const patience = 10000;
 
 export const prompt = (row, col) =>
     `satr ${row} sotoon ${col} ra vared konid : `;
-export const p = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
+export const prompts = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
 const cell = (v) => `${v}    `;
 // What follows the last prompt: the matrix m and the row sums.
 export const shown = (m, s1, s2) =>
@@ -16,15 +18,16 @@ export const shown = (m, s1, s2) =>
     `\n\n\n\nmajmooe satr aval : ${s1}\nmajmooe satr dovom: ${s2}\n`;
 export const failed = (row, col, why) =>
     `rowsums: satr ${row} sotoon ${col}: ${why}\n`;
+// The reasons main.cpp gives, by its names for them.
 export const notInt = 'adad-e sahih nist';
-export const outOfRange = 'kharej az baze ast';
-export const over = 'voroodi tamam shod';
+export const notInRange = 'kharej az baze ast';
+export const ended = 'voroodi tamam shod';
 // The screen after the first entry was typed as echo and the input then
 // ended: the program got the number a.
 export const firstThenEnd = (echo, a) =>
-    `${p[0]}${echo}\n${p[1]}${p[2]}${p[3]}` +
+    `${prompts[0]}${echo}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
     shown([a, 0, 0, 0], a, 0) +
-    failed(1, 2, over);
+    failed(1, 2, ended);
 
 // A tab of its own in browser, at the size of viewport.  Whatever its pages
 // raise, log as an error or find against their policy goes into errors;
@@ -81,7 +84,8 @@ export async function says(page, start) {
     return told;
 }
 
-export const ended = (page, code) =>
+// Waits until the page says the program exited with code.
+export const exited = (page, code) =>
     says(page, `rowsums ended with exit status ${code}.`);
 
 export const focused = (page) =>
@@ -147,8 +151,10 @@ export const typeText = (page, text) =>
 
 // A key with Ctrl as the page gets it from another layout or an input
 // method: its letter there, its place on the keyboard, and whether a
-// composition is going on.
-export const layoutKey = (page, init) =>
+// composition is going on.  The driver cannot send such a key, so the test
+// dispatches the event itself: what it covers is the page's handler, not
+// the browser's own key events.
+export const dispatchKeydown = (page, init) =>
     page.$eval(
         '#entry',
         (e, i) =>
@@ -162,3 +168,35 @@ export const layoutKey = (page, init) =>
             ),
         init,
     );
+
+// The README session, typed key by key in tab t, and its end.
+export async function readmeSession(t) {
+    await shows(t, prompts[0]);
+    assert.equal(await focused(t), 'entry');
+    let typed = '';
+    for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
+        await shows(t, typed + prompts[k]);
+        // The line is labelled by the prompt it answers.
+        assert.equal(
+            await t.$eval('#entry', (e) => e.getAttribute('aria-label')),
+            prompts[k].trim(),
+        );
+        await keys(t, entry, 'Enter');
+        typed += `${prompts[k]}${entry}\n`;
+    }
+    await shows(t, typed + shown([12, -5, 7, 30], 7, 37));
+    await exited(t, 0);
+    assert.equal(await focused(t), 'again');
+}
+
+// What axe-core finds against the page in tab t.
+const axe = readFileSync(
+    createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+    'utf8',
+);
+export async function violations(t) {
+    await t.evaluate(axe);
+    return t.evaluate(async () =>
+        (await axe.run(document)).violations.map((v) => `${v.id}: ${v.help}`),
+    );
+}

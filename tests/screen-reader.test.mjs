@@ -19,7 +19,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, serve } from './browsers.mjs';
-import { p } from './page.mjs';
+import { prompts } from './page.mjs';
 
 const site = process.env.ROWSUMS_SITE;
 const engine = process.env.ROWSUMS_ENGINE;
@@ -189,24 +189,24 @@ after(async () => {
     rmSync(work, { recursive: true, force: true });
 });
 
-// As speech has them, without the space at their end.
-const prompts = p.map((s) => s.trim());
+// The prompts as speech has them, without the space at their end.
+const asked = prompts.map((s) => s.trim());
 const count = (list, text) => list.filter((u) => u.includes(text)).length;
 
 test(
     `${engine}: each piece once, in words, and errors as errors`,
     { skip: missing.length ? `needs ${missing.join(', ')}` : false },
     async (t) => {
-        await heard(prompts[0]);
+        await heard(asked[0]);
         for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
             await page.keyboard.type(entry);
             await page.keyboard.press('Enter');
-            await heard(k < 3 ? prompts[k + 1] : 'majmooe satr dovom: 37');
+            await heard(k < 3 ? asked[k + 1] : 'majmooe satr dovom: 37');
         }
         // Each prompt, each entry with it, the matrix, the sums, the status.
         // (Chromium reads an entry back with its line, Firefox on its own.)
         for (const [k, entry] of ['12', '-5', '7', '30'].entries())
-            await heard(`${prompts[k]} ${entry}`, { alone: [entry] });
+            await heard(`${asked[k]} ${entry}`, { alone: [entry] });
         for (const line of ['matris morede nazar :', '12 -5', '7 30'])
             await heard(line);
         await heard('rowsums ended with exit status 0.');
@@ -217,14 +217,14 @@ test(
         // Heard piece by piece: no utterance re-reads what came before it.
         for (const u of session)
             assert.ok(
-                prompts.filter((q) => u.includes(q)).length <= 1,
+                asked.filter((q) => u.includes(q)).length <= 1,
                 `re-read: "${u}"`,
             );
         // The first prompt as the line's label and from the log, no more.
-        assert.ok(session.filter((u) => u === prompts[0]).length <= 2);
+        assert.ok(session.filter((u) => u === asked[0]).length <= 2);
 
         await page.click('#again');
-        await heard(prompts[0], { since: session.length });
+        await heard(asked[0], { since: session.length });
         await page.keyboard.type('x');
         await page.keyboard.press('Enter');
         const since = { since: session.length };
@@ -242,11 +242,11 @@ test(
                     1,
             );
 
-        // In Persian: the status is spoken in Persian.
+        // In Persian: the status is asked in Persian.
         const inPersian = utterances().length;
         await page.click('#language');
         await page.click('#again');
-        await heard(prompts[0], { since: inPersian });
+        await heard(asked[0], { since: inPersian });
         await page.keyboard.type('x');
         await page.keyboard.press('Enter');
         const persian = 'اجرای rowsums با وضعیت خروج ۱ تمام شد.';

@@ -1,0 +1,210 @@
+// The page in English and in Persian: the language chosen, the switch, and
+// what the page says in each.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import {
+    ctrl,
+    failed,
+    keys,
+    notInt,
+    paste,
+    prompts,
+    says,
+    shown,
+    shows,
+    violations,
+} from './page.mjs';
+import { host, name, opened, page, setup, test, viewport } from './setup.mjs';
+
+// The page in the browser's languages: a tab whose browser asks
+// for these, and whose storage, if refused, throws.  It notes, in
+// window.built, the order in which the page's language was set and
+// its body begun.
+const inLanguages = (languages, { refused } = {}) =>
+    opened(
+        (list, noStorage) => {
+            Object.defineProperty(navigator, 'languages', {
+                get: () => list,
+            });
+            window.built = [];
+            new MutationObserver((records) => {
+                for (const r of records)
+                    if (r.type === 'attributes') {
+                        if (r.target === document.documentElement)
+                            window.built.push('lang');
+                    } else if (r.addedNodes[0] === document.body) {
+                        window.built.push('body');
+                    }
+            }).observe(document, {
+                subtree: true,
+                childList: true,
+                attributes: true,
+                attributeFilter: ['lang'],
+            });
+            if (noStorage)
+                Object.defineProperty(window, 'localStorage', {
+                    get: () => {
+                        throw new DOMException('refused', 'SecurityError');
+                    },
+                });
+        },
+        host.origin,
+        [languages, refused],
+    );
+const shape = (t) =>
+    t.evaluate(() => {
+        const html = document.documentElement;
+        const terminal = document.getElementById('terminal');
+        return [
+            html.lang,
+            html.dir,
+            terminal.lang,
+            getComputedStyle(terminal).direction,
+            [...document.querySelectorAll('header p')]
+                .filter((e) => e.checkVisibility())
+                .map((e) => e.lang)
+                .join(),
+            document.getElementById('again').innerText.trim(),
+        ];
+    });
+const persian = ['fa', 'rtl', 'fa-Latn', 'ltr', 'fa', 'اجرای دوباره'];
+const english = ['en', 'ltr', 'fa-Latn', 'ltr', 'en', 'Run it again'];
+
+// Each row: the browser's languages, and the page's.
+for (const [languages, shaped] of [
+    [['fa-IR', 'en-US'], persian],
+    [['de', 'fa', 'en'], persian],
+    [['en-US', 'fa'], english],
+    [['en'], english],
+])
+    test(`the page's language: ${languages.join(', ')}`, async () => {
+        const t = await inLanguages(languages);
+        await shows(t, prompts[0]);
+        assert.deepEqual(await shape(t), shaped);
+        // Chosen before the body is begun, so before anything
+        // is drawn in the other language.
+        assert.deepEqual((await t.evaluate(() => window.built)).slice(0, 2), [
+            'lang',
+            'body',
+        ]);
+        await t.close();
+    });
+
+test('in Persian: the README session, its status, axe', async () => {
+    const t = await inLanguages(['fa-IR']);
+    await shows(t, prompts[0]);
+    assert.equal(await t.title(), 'rowsums: جمع سطرهای ماتریس');
+    assert.deepEqual(await violations(t), []);
+    for (const entry of ['12', '-5', '7', '30']) await keys(t, entry, 'Enter');
+    await shows(
+        t,
+        `${prompts[0]}12\n${prompts[1]}-5\n${prompts[2]}7\n${prompts[3]}30\n` +
+            shown([12, -5, 7, 30], 7, 37),
+    );
+    await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
+    assert.deepEqual(await violations(t), []);
+    if (process.env.ROWSUMS_SCREENSHOTS)
+        await t.screenshot({
+            // A whole right-to-left page Chromium draws shifted.
+            fullPage: setup.screen === 'phone',
+            path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}-fa.png`),
+        });
+    if (setup.screen === 'phone')
+        assert.equal(
+            await t.evaluate(() => document.documentElement.scrollWidth),
+            viewport.width,
+        );
+    await t.close();
+});
+
+// Each row: what is done in Persian, and what the status then says.
+const persianStatus = [
+    [
+        'an interrupted run',
+        (t) => ctrl(t, 'KeyC'),
+        'اجرای rowsums با وضعیت خروج ۱۳۰ تمام شد.',
+    ],
+    [
+        'a large paste',
+        (t) => paste(t, `${'\n'.repeat(11)}5`),
+        '۱۱ سطر جای‌گذاری شد.',
+    ],
+    [
+        'Persian digits typed',
+        (t) => keys(t, '۱۲', 'Enter'),
+        'اجرای rowsums با وضعیت خروج ۱ تمام شد. rowsums فقط رقم‌های 0 تا 9 را می‌خواند',
+    ],
+];
+for (const [what, act, sentence] of persianStatus)
+    test(`in Persian, the status: ${what}`, async () => {
+        const t = await inLanguages(['fa']);
+        await shows(t, prompts[0]);
+        await act(t);
+        await says(t, sentence);
+        await t.close();
+    });
+
+test('Persian digits typed are told of in English', async () => {
+    await shows(page, prompts[0]);
+    await keys(page, '۱۲', 'Enter');
+    await says(
+        page,
+        'rowsums ended with exit status 1. rowsums reads the digits 0–9 only',
+    );
+    await shows(
+        page,
+        `${prompts[0]}۱۲\n${prompts[1]}${prompts[2]}${prompts[3]}` +
+            shown([0, 0, 0, 0], 0, 0) +
+            failed(1, 1, notInt),
+    );
+});
+
+test('in Persian, a failed start says so', async () => {
+    const t = await opened(() => {
+        Object.defineProperty(navigator, 'languages', {
+            get: () => ['fa'],
+        });
+        delete globalThis.WebAssembly;
+    });
+    await says(
+        t,
+        'این مرورگر نمی‌تواند rowsums را اجرا کند: WebAssembly ندارد.',
+    );
+    await t.close();
+});
+
+// The switch: at once, both ways, in the middle of a run that it
+// leaves alone; remembered, or where storage is refused, for the
+// visit.
+for (const refused of [false, true])
+    test(`the switch of language${refused ? ', storage refused' : ''}`, async () => {
+        const t = await inLanguages(['fa-IR'], { refused });
+        await shows(t, prompts[0]);
+        await keys(t, '4', 'Enter');
+        assert.equal(
+            await t.$eval('#language', (b) => b.textContent),
+            'English',
+        );
+        await t.click('#language');
+        assert.deepEqual(await shape(t), english);
+        await t.click('#terminal');
+        await keys(t, '5', 'Enter');
+        await t.click('#language');
+        assert.deepEqual(await shape(t), persian);
+        await t.click('#language');
+        await t.click('#terminal');
+        await keys(t, '6', 'Enter', '7', 'Enter');
+        await shows(
+            t,
+            `${prompts[0]}4\n${prompts[1]}5\n${prompts[2]}6\n${prompts[3]}7\n` +
+                shown([4, 5, 6, 7], 9, 13),
+        );
+        await says(t, 'rowsums ended with exit status 0.');
+        await t.click('#language');
+        await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
+        await t.click('#language'); // English again, to be kept
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        assert.deepEqual(await shape(t), refused ? persian : english);
+        await t.close();
+    });

@@ -1,0 +1,76 @@
+// The page kept for offline use: a visit without the network, the one
+// response of a first visit, what the worker answers, and installing it.
+import assert from 'node:assert/strict';
+import { readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { readmeSession } from './page.mjs';
+import { chrome, desktop, errors, inProfile, site, test } from './setup.mjs';
+import { kept, scratch } from './sites.mjs';
+
+test('offline, the page runs from what it kept', async () => {
+    const folder = scratch();
+    const { own, t } = await kept(folder);
+    own.server.close();
+    own.server.closeAllConnections();
+    // As a link to it would be, with a query the worker looks past.
+    await t.goto(`${own.origin}?utm_source=link`, {
+        waitUntil: 'load',
+    });
+    await readmeSession(t);
+    await t.close();
+});
+
+// Until the first prompt, the page is all a visit loads (but the
+// tab's icon, which Firefox may fetch as soon as it reads the page);
+// then the worker revalidates the page rather than fetch it again.
+test('a first visit is one response', desktop, async () => {
+    const folder = scratch();
+    const { own, t } = await kept(folder);
+    assert.deepEqual(
+        (await t.evaluate(() => window.loadedBeforePrompt)).filter(
+            (u) => !u.endsWith('/icon.svg'),
+        ),
+        [],
+    );
+    const pages = own.sent.filter((a) => a.name === 'index.html');
+    assert.equal(pages[0].status, 200);
+    assert.ok(
+        pages.slice(1).every((a) => a.status === 304),
+        `index.html was answered ${pages.map((a) => a.status)}`,
+    );
+    const files = readdirSync(site);
+    for (const asked of new Set(own.asked))
+        assert.ok(files.includes(asked), `it asked for ${asked}`);
+});
+
+// Other pages and files under the worker's folder are the host's.
+test('it answers for its own files alone', desktop, async () => {
+    const folder = scratch();
+    const { own, t } = await kept(folder);
+    writeFileSync(join(folder, 'other.html'), '<p>another page</p>');
+    const other = await t.goto(`${own.origin}other.html`);
+    assert.equal(other.fromServiceWorker(), false);
+    assert.equal(
+        await t.evaluate(() => document.body.textContent),
+        'another page',
+    );
+    for (const path of ['no-such-page/', 'rowsums.wasm']) {
+        const missing = await t.goto(own.origin + path);
+        assert.equal(missing.status(), 404, path);
+    }
+    await t.close();
+    errors.length = 0; // the browser's word for each 404
+});
+
+if (chrome)
+    test('Chrome finds the page installable', async () => {
+        await inProfile(); // Chrome installs nothing from incognito
+        const folder = scratch();
+        const { t } = await kept(folder);
+        const client = await t.createCDPSession();
+        const { installabilityErrors } = await client.send(
+            'Page.getInstallabilityErrors',
+        );
+        assert.deepEqual(installabilityErrors, []);
+        await t.close();
+    });

@@ -1,0 +1,244 @@
+// New releases: how one reaches a reader who kept the page, whole, and why a
+// broken one never installs.
+import assert from 'node:assert/strict';
+import {
+    cpSync,
+    mkdtempSync,
+    readFileSync,
+    rmSync,
+    writeFileSync,
+} from 'node:fs';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { prompts, shows } from './page.mjs';
+import { desktop, errors, site, test, undo } from './setup.mjs';
+import {
+    builtPage,
+    cachedAlone,
+    kept,
+    programBlock,
+    publish,
+    release,
+    scratch,
+    version,
+} from './sites.mjs';
+
+test('a new release reaches the second load, whole', async () => {
+    const folder = scratch();
+    const { t } = await kept(folder);
+    assert.equal(await release(t), 'rowsums');
+    publish(folder);
+    // The first load after it is the old release throughout; the new
+    // one installs meanwhile, and this load lets it take over.
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    assert.equal(await release(t), 'rowsums');
+    await cachedAlone(t, folder);
+    // The second is the new release throughout.
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    assert.equal(await release(t), 'rowsums, again');
+    await t.close();
+});
+
+// From a host whose cache headers let the browser keep every file
+// for an hour, the worker still keeps the new release's files, not
+// the HTTP cache's copies of the old.
+test('a new release is kept as the host has it now', desktop, async () => {
+    const folder = scratch();
+    const { t } = await kept(folder, {
+        headers: { 'Cache-Control': 'max-age=3600' },
+    });
+    publish(folder);
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    await cachedAlone(t, folder);
+    assert.deepEqual(
+        await t.evaluate(async (v) => {
+            const c = await caches.open(`rowsums-${v}`);
+            const text = async (f) => (await c.match(f)).text();
+            return (await text('./')).includes('rowsums, again');
+        }, version(folder)),
+        true,
+    );
+    await t.close();
+});
+
+// A new release that has installed waits for a page that has all it
+// needs to say so: one that took over at once could answer a page
+// still loading with files of another release.
+test(
+    'a new release waits until the page lets it take over',
+    desktop,
+    async () => {
+        const folder = scratch();
+        const { t } = await kept(folder);
+        const old = version(folder);
+        publish(folder);
+        // This load never says it: its word is lost on the way.
+        await t.evaluateOnNewDocument(() => {
+            ServiceWorker.prototype.postMessage = () => {};
+        });
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        await t.waitForFunction(
+            async () =>
+                (await navigator.serviceWorker.ready).waiting?.state ===
+                'installed',
+            { polling: 50 },
+        );
+        // Long enough for a worker to take over on its own.
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        assert.equal(
+            await t.evaluate(
+                async () =>
+                    (await navigator.serviceWorker.ready).waiting?.state,
+            ),
+            'installed',
+        );
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        assert.equal(await release(t), 'rowsums');
+        assert.ok(await t.evaluate((v) => caches.has(`rowsums-${v}`), old));
+        await t.close();
+    },
+);
+
+// Each row: how the host serves the next release wrongly, in
+// answers, by name, given the release's files in folder.
+const breakings = [
+    [
+        'its page cut short',
+        (folder) => {
+            const whole = readFileSync(join(folder, 'index.html'));
+            return {
+                'index.html': {
+                    body: whole.subarray(0, whole.length / 2),
+                },
+            };
+        },
+    ],
+    [
+        "an icon missing, the host's fallback page in its place",
+        (folder) => ({
+            'icon-512.png': {
+                type: 'text/html',
+                body: readFileSync(join(folder, 'index.html')),
+            },
+        }),
+    ],
+    [
+        'half uploaded: its worker, and the page before it',
+        () => ({
+            'index.html': {
+                body: readFileSync(join(site, 'index.html')),
+            },
+        }),
+    ],
+];
+for (const [what, breaks] of breakings)
+    test(`a broken release never installs: ${what}`, desktop, async () => {
+        const folder = scratch();
+        const answers = {};
+        const { t } = await kept(folder, { answers });
+        const old = version(folder);
+        publish(folder);
+        Object.assign(answers, breaks(folder));
+        for (let load = 0; load < 2; load++) {
+            await t.reload({ waitUntil: 'load' });
+            await shows(t, prompts[0]);
+            assert.equal(await release(t), 'rowsums');
+            // Its worker tried, and gave up.
+            await t.evaluate(async () => {
+                const r = await navigator.serviceWorker.ready;
+                await r.update().catch(() => {});
+                while (r.installing)
+                    await new Promise((go) => setTimeout(go, 50));
+            });
+            assert.deepEqual(
+                await t.evaluate(async () => [
+                    (await navigator.serviceWorker.ready).waiting,
+                    await caches.keys(),
+                ]),
+                [null, [`rowsums-${old}`]],
+            );
+        }
+        // Mended, it arrives: installed on this load, shown on
+        // the next.
+        for (const n of Object.keys(answers)) delete answers[n];
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        await cachedAlone(t, folder);
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        assert.equal(await release(t), 'rowsums, again');
+        await t.close();
+        errors.length = 0; // the worker's refused fetches, as the browser logs them
+    });
+
+// A reader who has the page as it was before it was one document
+// (430e563: six files and a worker that kept them) gets this one
+// whole, on the second visit, and the old cache goes.
+const root = new URL('..', import.meta.url).pathname;
+const sixFiles = '430e563';
+const hasBefore = (() => {
+    try {
+        execFileSync(
+            'git',
+            ['-C', root, 'cat-file', '-e', `${sixFiles}^{commit}`],
+            {
+                stdio: 'ignore',
+            },
+        );
+        return true;
+    } catch {
+        return false;
+    }
+})();
+test(
+    'a reader of the six-file page moves over whole',
+    { ...desktop, skip: !hasBefore && `no git history with ${sixFiles} here` },
+    async () => {
+        const folder = scratch();
+        const old = mkdtempSync(join(tmpdir(), 'rowsums-before-'));
+        undo.push(() => rmSync(old, { recursive: true, force: true }));
+        const show = (f) =>
+            execFileSync('git', ['-C', root, 'show', `${sixFiles}:web/${f}`]);
+        const names = [
+            'index.html',
+            'boot.js',
+            'page.css',
+            'page.js',
+            'wasi.js',
+            'manifest.webmanifest',
+            'icon.svg',
+            'icon-192.png',
+            'icon-512.png',
+        ];
+        for (const f of names) writeFileSync(join(old, f), show(f));
+        // The program of today, which its page runs as well.
+        const base64 = programBlock.exec(builtPage())[0].replace(/^.*\n/, '');
+        writeFileSync(join(old, 'rowsums.wasm'), Buffer.from(base64, 'base64'));
+        writeFileSync(join(old, 'sw.in.js'), show('sw.js'));
+        writeFileSync(join(old, 'precache.cmake'), show('precache.cmake'));
+        execFileSync('cmake', [
+            `-DSITE=${old}`,
+            `-DNAMES=${[...names, 'rowsums.wasm']}`,
+            `-DTEMPLATE=${join(old, 'sw.in.js')}`,
+            '-P',
+            join(old, 'precache.cmake'),
+        ]);
+        const { t } = await kept(folder, { from: old });
+        // Today's release is published.
+        rmSync(folder, { recursive: true, force: true });
+        cpSync(site, folder, { recursive: true });
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        await cachedAlone(t, folder);
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        assert.equal(await t.$$eval('#program', (b) => b.length), 1);
+        await t.close();
+    },
+);

@@ -1,0 +1,119 @@
+// Where a browser test file runs, and what each of its tests starts from.
+// ROWSUMS_ENGINE names one set-up of tests/setups.json (chromium when
+// unset), ROWSUMS_SITE the built site's folder.  The file's browser is
+// launched once, the site served once; each test then has a browser context
+// of its own (its own storage, worker and caches, so that no test meets
+// what another left) with the site open in a tab, `page`.  Whatever a tab
+// raises, logs as an error or finds against its policy fails the test.
+//
+// test(name, [where], fn) registers a test for the set-ups that where
+// admits: each of its fields (browser, screen) names the set-up's value, or
+// a list of them; no where is every set-up.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import {
+    after,
+    afterEach,
+    before,
+    beforeEach,
+    test as nodeTest,
+} from 'node:test';
+import puppeteer from 'puppeteer-core';
+import { chromium, firefox, serve } from './browsers.mjs';
+import { patience, tab as newTab } from './page.mjs';
+
+export const site = process.env.ROWSUMS_SITE;
+export const name = process.env.ROWSUMS_ENGINE ?? 'chromium';
+export const setup = JSON.parse(
+    readFileSync(new URL('setups.json', import.meta.url), 'utf8'),
+)[name];
+assert.ok(setup, `ROWSUMS_ENGINE=${name} is not in tests/setups.json`);
+
+const screens = {
+    desktop: { width: 1000, height: 800 },
+    phone: {
+        width: 320,
+        height: 640,
+        isMobile: true,
+        hasTouch: true,
+        deviceScaleFactor: 2,
+    },
+};
+export const viewport = screens[setup.screen];
+export const chrome = setup.browser === 'chromium';
+export const launch = { chromium, firefox }[setup.browser];
+
+// The desktop browsers, for where.
+export const desktop = { screen: 'desktop' };
+
+export let browser; // this file's
+export let host; // the site, served
+export let page; // this test's tab, the site open in it
+let context; // this test's browser context
+export const errors = []; // what this test's tabs raised
+// Steps a test set up beside its tab, undone however it ends.
+export const undo = [];
+
+before(async () => {
+    assert.ok(site, 'ROWSUMS_SITE must name the built site');
+    host = await serve(site);
+    browser = await puppeteer.launch({
+        headless: true,
+        timeout: patience,
+        ...launch(),
+    });
+});
+after(async () => {
+    await browser?.close();
+    host?.server.close();
+});
+
+beforeEach(async () => {
+    errors.length = 0;
+    host.asked.length = 0;
+    context = await browser.createBrowserContext();
+    page = await tab();
+    await page.goto(host.origin, { waitUntil: 'load' });
+});
+afterEach(async () => {
+    for (const step of undo.splice(0).reverse()) await step();
+    await context.close();
+    assert.deepEqual(errors, [], 'the page raised errors');
+});
+
+// What Chromium refuses in a context of a test's own (it is incognito),
+// installing the page among them: the rest of this test's tabs open in the
+// browser's own profile, which only this test of its file may use.
+export async function inProfile() {
+    const own = context;
+    context = browser.defaultBrowserContext();
+    const there = await context.pages();
+    undo.push(async () => {
+        for (const t of await context.pages())
+            if (!there.includes(t)) await t.close();
+        context = own;
+    });
+}
+
+const admits = (where) =>
+    Object.entries(where).every(([field, value]) =>
+        [value].flat().includes(setup[field]),
+    );
+
+export function test(title, where, fn) {
+    if (typeof where === 'function') [where, fn] = [{}, where];
+    const { skip, ...fields } = where;
+    if (admits(fields)) nodeTest(title, { skip }, fn);
+}
+
+// A tab in this test's context, whose errors fail the test; world, if
+// given, changes the page's world before any of its scripts run.
+export const tab = (world, args) =>
+    newTab(context, { viewport, errors, world, args });
+
+// Opens url (the site's by default) in a tab of its own.
+export async function opened(world, url = host.origin, args = []) {
+    const t = await tab(world, args);
+    await t.goto(url, { waitUntil: 'load' });
+    return t;
+}
