@@ -2,26 +2,44 @@
 // never ran, no JavaScript at all, and the policy that refuses what the page
 // did not bring.
 import assert from 'node:assert/strict';
+import puppeteer from 'puppeteer-core';
 import { serve } from './browsers.mjs';
-import { prompts, says, screen, shows } from './page.mjs';
-import { errors, host, opened, page, site, tab, test, undo } from './setup.mjs';
+import { patience, prompts, says, screen, shows } from './page.mjs';
+import {
+    allowErrors,
+    chrome,
+    errors,
+    refusal,
+    host,
+    launch,
+    opened,
+    page,
+    site,
+    tab,
+    test,
+    undo,
+} from './setup.mjs';
 import { builtPage, programBlock } from './sites.mjs';
 
 // The page's policy runs nothing the page did not bring: a script or
 // a style put into it is refused, and the refusal reported.
 test('its policy refuses inline script and style', async () => {
+    allowErrors(refusal);
     await shows(page, prompts[0]);
     const got = await page.evaluate(async () => {
         const refused = [];
-        document.addEventListener('securitypolicyviolation', (e) =>
-            refused.push(e.violatedDirective.replace(/-.*/, '')),
+        const both = new Promise((resolve) =>
+            document.addEventListener('securitypolicyviolation', (e) => {
+                refused.push(e.violatedDirective.replace(/-.*/, ''));
+                if (refused.length === 2) resolve();
+            }),
         );
         const script = document.createElement('script');
         script.textContent = 'window.ran = true';
         const style = document.createElement('style');
         style.textContent = 'body { --injected: 1; }';
         document.head.append(script, style);
-        await new Promise((resolve) => setTimeout(resolve, 200));
+        await both;
         return {
             ran: window.ran === true,
             styled: getComputedStyle(document.body)
@@ -35,7 +53,47 @@ test('its policy refuses inline script and style', async () => {
         styled: '',
         refused: ['script', 'style'],
     });
-    errors.length = 0; // those refusals, as the page's listener logs them
+});
+
+// Nor does it let the page connect anywhere, its own host included: each
+// way a script could send what was typed is refused and reported.
+test('its policy lets the page connect nowhere', async () => {
+    allowErrors(refusal);
+    allowErrors(
+        /^Failed to load resource|WebSocket connection|establish a connection/,
+    );
+    await shows(page, prompts[0]);
+    const got = await page.evaluate(async (elsewhere) => {
+        const refused = [];
+        const all = new Promise((resolve) =>
+            document.addEventListener('securitypolicyviolation', (e) => {
+                refused.push(e.effectiveDirective);
+                if (refused.length === 4) resolve();
+            }),
+        );
+        const failed = [];
+        for (const url of [location.href, elsewhere])
+            await fetch(url).then(
+                () => {},
+                () => failed.push(url),
+            );
+        // Firefox throws where Chromium fails later; both refuse.
+        for (const open of [
+            () => new WebSocket(elsewhere.replace('http', 'ws')),
+            () => new EventSource(location.href),
+        ])
+            try {
+                open();
+            } catch {
+                // refused at once
+            }
+        await all;
+        return { failed: failed.length, refused };
+    }, 'http://127.0.0.1:9/');
+    assert.deepEqual(got, {
+        failed: 2,
+        refused: Array(4).fill('connect-src'),
+    });
 });
 
 test('a browser without WebAssembly is told so', async () => {
@@ -109,13 +167,25 @@ for (const [what, body, sentence, refused] of unstartable)
         if (refused) errors.length = 0; // the policy's own report
     });
 
+// Chromium turns JavaScript off for a tab; the Firefox that puppeteer
+// drives cannot, so it runs a browser of its own with the preference off.
 test('without JavaScript, only the page says so', async () => {
-    const t = await tab();
-    try {
+    let t, own;
+    if (chrome) {
+        t = await tab();
         await t.setJavaScriptEnabled(false);
-    } catch {
-        await t.close();
-        return; // this engine's driver cannot turn it off
+    } else {
+        own = await puppeteer.launch({
+            headless: true,
+            timeout: patience,
+            ...launch(),
+            extraPrefsFirefox: {
+                ...launch().extraPrefsFirefox,
+                'javascript.enabled': false,
+            },
+        });
+        undo.push(() => own.close());
+        t = await own.newPage();
     }
     await t.goto(host.origin, { waitUntil: 'load' });
     const text = await t.evaluate(() => document.body.innerText);

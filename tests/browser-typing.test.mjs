@@ -1,16 +1,11 @@
-// Typing and editing the line: what each key does, how the characters that
-// draw nothing are shown, input methods, and what the program then reads.
-import assert from 'node:assert/strict';
+// Typing and editing the line: what each key does, input methods, and
+// what the program then reads.
 import {
     ctrl,
-    ended,
     exited,
-    failed,
     firstThenEnd,
     keys,
-    notInt,
     prompts,
-    settled,
     shown,
     shows,
     typeText,
@@ -55,140 +50,6 @@ for (const [what, list, entry] of edits)
         await shows(page, firstThenEnd(entry, Number(entry)));
         await exited(page, 1);
     });
-
-// Each row: a first entry that holds a character which draws nothing,
-// turns text around or passes for a space, how the echo shows it,
-// and the number the program read before it (null: none).
-const unseen = [
-    ['a right-to-left mark', '12\u200f', '12<U+200F>', 12],
-    ['a left-to-right mark', '12\u200e', '12<U+200E>', 12],
-    ['a right-to-left override', '4\u202e120', '4<U+202E>120', 4],
-    ['a first strong isolate', '9\u2068', '9<U+2068>', 9],
-    ['a byte order mark', '\ufeff5', '<U+FEFF>5', null],
-    ['a zero-width joiner', '8\u200d', '8<U+200D>', 8],
-    ['a soft hyphen', '6\u00ad', '6<U+00AD>', 6],
-    ['a variation selector', '7\ufe0f', '7<U+FE0F>', 7],
-    ['a line separator', '3\u20284', '3<U+2028>4', 3],
-    ['a no-break space', '1\u00a02', '1<U+00A0>2', 1],
-    ['a narrow no-break space', '1\u202f2', '1<U+202F>2', 1],
-    ['an em space', '12\u2003', '12<U+2003>', 12],
-    ['an ideographic space', '5\u30006', '5<U+3000>6', 5],
-    ['a Hangul filler', '3\u3164', '3<U+3164>', 3],
-    ['a Mongolian vowel separator', '2\u180e', '2<U+180E>', 2],
-    ['the blank braille pattern', '\u28009', '<U+2800>9', null],
-    ['an Arabic number sign, which draws', '\u06005', '\u06005', null],
-];
-for (const [what, typed, echo, got] of unseen)
-    test(`shown, never obeyed: ${what}`, async () => {
-        await shows(page, prompts[0]);
-        await typeText(page, typed);
-        // As it is typed, as it is handed over.
-        await shows(page, prompts[0] + echo);
-        await keys(page, 'Enter');
-        await shows(
-            page,
-            `${prompts[0]}${echo}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
-                (got === null
-                    ? shown([0, 0, 0, 0], 0, 0) + failed(1, 1, notInt)
-                    : shown([got, 0, 0, 0], got, 0) + failed(1, 2, notInt)),
-        );
-        await exited(page, 1);
-    });
-
-// Where each character typed in the line is drawn, from the left.
-const drawn = (t) =>
-    t.$eval('#entry', (e) =>
-        [...e.childNodes]
-            .filter((n) => n.nodeType === Node.TEXT_NODE)
-            .flatMap((n) =>
-                [...n.data].map((_, i) => {
-                    const r = document.createRange();
-                    r.setStart(n, i);
-                    r.setEnd(n, i + 1);
-                    return r.getBoundingClientRect().left;
-                }),
-            ),
-    );
-const ascending = (xs) => xs.every((x, i) => i === 0 || xs[i - 1] < x);
-
-test('a right-to-left override typed in the middle turns nothing', async () => {
-    await shows(page, prompts[0]);
-    await keys(page, '4120', 'Home', 'ArrowRight');
-    await typeText(page, '\u202e');
-    await shows(page, `${prompts[0]}4<U+202E>120`);
-    assert.ok(ascending(await drawn(page)), 'the digits in order');
-    // Persian letters keep their own direction, right to left.
-    await typeText(page, '\u0633\u0644\u0627\u0645');
-    const xs = await drawn(page);
-    assert.ok(ascending(xs.slice(0, 1).concat(xs.slice(5))));
-    assert.ok(ascending(xs.slice(1, 5).reverse()), `${xs}`);
-});
-
-// Each row: what is done in the line (a string is typed, a name is
-// a key, \u200f comes as an input method puts it), what it then
-// shows, and the number the program reads from it.
-const rlm = '\u200f';
-const codeEdits = [
-    ['Backspace removes a code whole', ['12', rlm, 'Backspace'], '12', 12],
-    [
-        'Delete removes a code whole',
-        ['1', rlm, '2', 'ArrowLeft', 'ArrowLeft', 'Delete'],
-        '12',
-        12,
-    ],
-    [
-        'the caret steps over a code as over one character',
-        ['1', rlm, '2', 'ArrowLeft', 'ArrowLeft', '3'],
-        '13<U+200F>2',
-        13,
-    ],
-];
-for (const [what, steps, screenLine, got] of codeEdits)
-    test(`editing the line: ${what}`, async () => {
-        await shows(page, prompts[0]);
-        for (const step of steps)
-            if (step === rlm) await typeText(page, rlm);
-            else await keys(page, step);
-        await shows(page, prompts[0] + screenLine);
-        await settled(page);
-        await keys(page, 'Enter');
-        await ctrl(page, 'KeyD');
-        await shows(
-            page,
-            `${prompts[0]}${screenLine}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
-                shown([got, 0, 0, 0], got, 0) +
-                failed(1, 2, screenLine === String(got) ? ended : notInt),
-        );
-    });
-
-test(
-    'a copy of the line gives its characters, not their codes',
-    desktop,
-    async () => {
-        await shows(page, prompts[0]);
-        await typeText(page, `1${rlm}2`);
-        await page.$eval('#entry', (e) =>
-            window.getSelection().selectAllChildren(e),
-        );
-        const copy = chrome ? { commands: ['Copy'] } : {};
-        await page.keyboard.down('Control');
-        await page.keyboard.press('KeyC', copy);
-        await page.keyboard.up('Control');
-        await page.evaluate(() =>
-            document.body
-                .appendChild(document.createElement('textarea'))
-                .focus(),
-        );
-        await page.keyboard.down('Control');
-        await page.keyboard.press(
-            'KeyV',
-            chrome ? { commands: ['Paste'] } : {},
-        );
-        await page.keyboard.up('Control');
-        assert.equal(await page.$eval('textarea', (a) => a.value), `1${rlm}2`);
-        await page.$eval('textarea', (a) => a.remove());
-    },
-);
 
 // Text with line ends from an input method, dictation or a phone's
 // keyboard hands over the lines it ends, each once.

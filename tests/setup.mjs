@@ -11,13 +11,7 @@
 // a list of them; no where is every set-up.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import {
-    after,
-    afterEach,
-    before,
-    beforeEach,
-    test as nodeTest,
-} from 'node:test';
+import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, serve } from './browsers.mjs';
 import { patience, tab as newTab } from './page.mjs';
@@ -54,21 +48,23 @@ export const errors = []; // what this test's tabs raised
 // Steps a test set up beside its tab, undone however it ends.
 export const undo = [];
 
-before(async () => {
-    assert.ok(site, 'ROWSUMS_SITE must name the built site');
-    host = await serve(site);
-    browser = await puppeteer.launch({
-        headless: true,
-        timeout: patience,
-        ...launch(),
-    });
-});
 after(async () => {
     await browser?.close();
     host?.server.close();
 });
 
 beforeEach(async () => {
+    // Launched for the first test, so that a file without one for this
+    // set-up starts nothing.
+    if (!browser) {
+        assert.ok(site, 'ROWSUMS_SITE must name the built site');
+        host = await serve(site);
+        browser = await puppeteer.launch({
+            headless: true,
+            timeout: patience,
+            ...launch(),
+        });
+    }
     errors.length = 0;
     host.asked.length = 0;
     context = await browser.createBrowserContext();
@@ -77,9 +73,22 @@ beforeEach(async () => {
 });
 afterEach(async () => {
     for (const step of undo.splice(0).reverse()) await step();
-    await context.close();
-    assert.deepEqual(errors, [], 'the page raised errors');
+    await context.close(); // what its tabs would still say is dropped
+    assert.deepEqual(
+        errors.filter((e) => !allowed.some((a) => a.test(e))),
+        [],
+        'the page raised errors',
+    );
+    allowed.length = 0;
 });
+
+// Errors this test expects, matching pattern, whenever they come (Firefox
+// logs a policy's refusal some time after the page was told of it).
+const allowed = [];
+export const allowErrors = (pattern) => allowed.push(pattern);
+// A refusal of the page's policy, as the page's listener and the browsers
+// log it.
+export const refusal = /^CSP: |Content.Security.Policy|Refused to /;
 
 // What Chromium refuses in a context of a test's own (it is incognito),
 // installing the page among them: the rest of this test's tabs open in the
@@ -100,11 +109,21 @@ const admits = (where) =>
         [value].flat().includes(setup[field]),
     );
 
+let admitted = 0;
 export function test(title, where, fn) {
     if (typeof where === 'function') [where, fn] = [{}, where];
     const { skip, ...fields } = where;
-    if (admits(fields)) nodeTest(title, { skip }, fn);
+    if (!admits(fields)) return;
+    admitted++;
+    nodeTest(title, { skip }, fn);
 }
+// A file with no test for this set-up is one that tests/CMakeLists.txt
+// should not have registered for it.
+process.on('exit', () => {
+    if (admitted) return;
+    console.error(`${process.argv[1]}: no test runs in the set-up ${name}`);
+    process.exitCode = 1;
+});
 
 // A tab in this test's context, whose errors fail the test; world, if
 // given, changes the page's world before any of its scripts run.

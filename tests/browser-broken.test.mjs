@@ -1,0 +1,88 @@
+// A broken release never installs: cut short, a host's fallback page in a
+// file's place, half uploaded; the release in use goes on, and the next
+// arrives once the host is mended.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { prompts, shows } from './page.mjs';
+import { desktop, errors, site, test } from './setup.mjs';
+import {
+    cachedAlone,
+    kept,
+    publish,
+    release,
+    scratch,
+    version,
+} from './sites.mjs';
+
+// Each row: how the host serves the next release wrongly, in
+// answers, by name, given the release's files in folder.
+const breakings = [
+    [
+        'its page cut short',
+        (folder) => {
+            const whole = readFileSync(join(folder, 'index.html'));
+            return {
+                'index.html': {
+                    body: whole.subarray(0, whole.length / 2),
+                },
+            };
+        },
+    ],
+    [
+        "an icon missing, the host's fallback page in its place",
+        (folder) => ({
+            'icon-512.png': {
+                type: 'text/html',
+                body: readFileSync(join(folder, 'index.html')),
+            },
+        }),
+    ],
+    [
+        'half uploaded: its worker, and the page before it',
+        () => ({
+            'index.html': {
+                body: readFileSync(join(site, 'index.html')),
+            },
+        }),
+    ],
+];
+for (const [what, breaks] of breakings)
+    test(`a broken release never installs: ${what}`, desktop, async () => {
+        const folder = scratch();
+        const answers = {};
+        const { t } = await kept(folder, { answers });
+        const old = version(folder);
+        publish(folder);
+        Object.assign(answers, breaks(folder));
+        for (let load = 0; load < 2; load++) {
+            await t.reload({ waitUntil: 'load' });
+            await shows(t, prompts[0]);
+            assert.equal(await release(t), 'rowsums');
+            // Its worker tried, and gave up.
+            await t.evaluate(async () => {
+                const r = await navigator.serviceWorker.ready;
+                await r.update().catch(() => {});
+                while (r.installing)
+                    await new Promise((go) => setTimeout(go, 50));
+            });
+            assert.deepEqual(
+                await t.evaluate(async () => [
+                    (await navigator.serviceWorker.ready).waiting,
+                    await caches.keys(),
+                ]),
+                [null, [`rowsums-${old}`]],
+            );
+        }
+        // Mended, it arrives: installed on this load, shown on
+        // the next.
+        for (const n of Object.keys(answers)) delete answers[n];
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        await cachedAlone(t, folder);
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        assert.equal(await release(t), 'rowsums, again');
+        await t.close();
+        errors.length = 0; // the worker's refused fetches, as the browser logs them
+    });
