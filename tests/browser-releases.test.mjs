@@ -1,7 +1,13 @@
 // New releases: how one reaches a reader who kept the page, whole, and
 // when it takes over.
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import {
+    cpSync,
+    mkdtempSync,
+    readdirSync,
+    rmSync,
+    writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { execFileSync } from 'node:child_process';
@@ -30,6 +36,30 @@ test('a new release reaches the second load, whole', async () => {
     assert.equal(await release(t), 'rowsums');
     await cachedAlone(t, folder);
     // The second is the new release throughout.
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    assert.equal(await release(t), 'rowsums, again');
+    await t.close();
+});
+
+// Behind a host whose validator never changes, a revalidation of a file
+// of the new release gets the old bytes from the HTTP cache: the worker
+// sees they are not the build's and fetches them again, past the cache.
+// (sw.js keeps a true validator here: the browser's own update check of it
+// takes the 304 and never sees the new worker, which the page does nothing
+// about yet.)
+test('a new release installs behind an ETag that never changes', async () => {
+    const folder = scratch();
+    const answers = Object.fromEntries(
+        readdirSync(site)
+            .filter((f) => f !== 'sw.js')
+            .map((f) => [f, { etag: '"same"' }]),
+    );
+    const { t } = await kept(folder, { answers });
+    publish(folder);
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    await cachedAlone(t, folder);
     await t.reload({ waitUntil: 'load' });
     await shows(t, prompts[0]);
     assert.equal(await release(t), 'rowsums, again');

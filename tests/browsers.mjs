@@ -52,12 +52,16 @@ const compressors = {
 };
 
 // Serves the files of folder as they are, as the simplest static host does,
-// with a validator (ETag) for each, and a 304 to a request that holds it.
-// answers, by name, serves something else instead: { status, type, body },
-// each defaulting to what the file would get; the test may change it while
-// the host runs.  With encoding (gzip or br) it compresses what it serves,
-// as most hosts do, and headers go with every answer.  asked lists every
-// name asked for; sent, each answer's name, status and bytes on the wire.
+// with a validator (ETag) for each, made from its bytes, and a 304 to a
+// request that holds it.  answers, by name, is what a host may do instead,
+// each field defaulting to what the file would get: status (a 404 for a
+// file that is missing, a 301 or 302 to location), type (the
+// Content-Type, a charset included), body (bytes changed or put in its
+// place) and etag (one that never changes, whatever the bytes).  The test
+// may change answers while the host runs.  With encoding (gzip or br) it
+// compresses what it serves, as most hosts do, and headers go with every
+// answer.  asked lists every name asked for; sent, each answer's name,
+// status and bytes on the wire.
 export async function serve(folder, answers = {}, { encoding, headers } = {}) {
     const asked = [];
     const sent = [];
@@ -79,13 +83,17 @@ export async function serve(folder, answers = {}, { encoding, headers } = {}) {
                 : 'text/plain',
             ...answers[name],
         };
-        let body =
-            answer.status !== 200
-                ? 'Not found\n'
-                : (answer.body ?? readFileSync(join(folder, name)));
         const head = { 'Content-Type': answer.type, ...headers };
-        if (answer.status === 200) {
-            const tag = `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
+        let body = '';
+        if (answer.location) {
+            head.Location = answer.location;
+        } else if (answer.status !== 200) {
+            body = 'Not found\n';
+        } else {
+            body = answer.body ?? readFileSync(join(folder, name));
+            const tag =
+                answer.etag ??
+                `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
             head.ETag = tag;
             if (req.headers['if-none-match'] === tag) {
                 answer.status = 304;
