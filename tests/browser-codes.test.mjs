@@ -37,6 +37,8 @@ const unseen = [
     ['a Hangul filler', '3\u3164', '3<U+3164>', 3],
     ['a Mongolian vowel separator', '2\u180e', '2<U+180E>', 2],
     ['the blank braille pattern', '\u28009', '<U+2800>9', null],
+    ['an interlinear annotation anchor', '3\ufff9', '3<U+FFF9>', 3],
+    ['an Egyptian hieroglyph format control', '4\u{13430}', '4<U+13430>', 4],
     ['an Arabic number sign, which draws', '\u06005', '\u06005', null],
 ];
 for (const [what, typed, echo, got] of unseen)

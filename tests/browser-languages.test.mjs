@@ -2,6 +2,7 @@
 // what the page says in each.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
+import { serve } from './browsers.mjs';
 import {
     ctrl,
     failed,
@@ -14,13 +15,24 @@ import {
     shows,
     violations,
 } from './page.mjs';
-import { host, name, opened, page, setup, test, viewport } from './setup.mjs';
+import {
+    host,
+    name,
+    opened,
+    page,
+    setup,
+    site,
+    test,
+    undo,
+    viewport,
+} from './setup.mjs';
+import { builtPage } from './sites.mjs';
 
 // The page in the browser's languages: a tab whose browser asks
 // for these, and whose storage, if refused, throws.  It notes, in
 // window.built, the order in which the page's language was set and
 // its body begun.
-const inLanguages = (languages, { refused } = {}) =>
+const inLanguages = (languages, { refused, url = host.origin } = {}) =>
     opened(
         (list, noStorage) => {
             Object.defineProperty(navigator, 'languages', {
@@ -48,7 +60,7 @@ const inLanguages = (languages, { refused } = {}) =>
                     },
                 });
         },
-        host.origin,
+        url,
         [languages, refused],
     );
 const shape = (t) =>
@@ -134,6 +146,11 @@ const persianStatus = [
         (t) => keys(t, '۱۲', 'Enter'),
         'اجرای rowsums با وضعیت خروج ۱ تمام شد. rowsums فقط رقم‌های 0 تا 9 را می‌خواند',
     ],
+    [
+        'Arabic-Indic digits typed',
+        (t) => keys(t, '١٢', 'Enter'),
+        'اجرای rowsums با وضعیت خروج ۱ تمام شد. rowsums فقط رقم‌های 0 تا 9 را می‌خواند',
+    ],
 ];
 for (const [what, act, sentence] of persianStatus)
     test(`in Persian, the status: ${what}`, async () => {
@@ -144,19 +161,42 @@ for (const [what, act, sentence] of persianStatus)
         await t.close();
     });
 
-test('Persian digits typed are told of in English', async () => {
-    await shows(page, prompts[0]);
-    await keys(page, '۱۲', 'Enter');
-    await says(
-        page,
-        'rowsums ended with exit status 1. rowsums reads the digits 0–9 only',
-    );
-    await shows(
-        page,
-        `${prompts[0]}۱۲\n${prompts[1]}${prompts[2]}${prompts[3]}` +
-            shown([0, 0, 0, 0], 0, 0) +
-            failed(1, 1, notInt),
-    );
+// Each row: digits that are not 0-9, as a Persian or Arabic keyboard
+// types them.
+for (const [what, digits] of [
+    ['Persian', '۱۲'],
+    ['Arabic-Indic', '١٢'],
+])
+    test(`${what} digits typed are told of in English`, async () => {
+        await shows(page, prompts[0]);
+        await keys(page, digits, 'Enter');
+        await says(
+            page,
+            'rowsums ended with exit status 1. rowsums reads the digits 0–9 only',
+        );
+        await shows(
+            page,
+            `${prompts[0]}${digits}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
+                shown([0, 0, 0, 0], 0, 0) +
+                failed(1, 1, notInt),
+        );
+    });
+
+// boot.js's own sentence, when the page's module never ran, in the
+// page's language.
+test('in Persian, a page whose script never ran says so', async () => {
+    const broken = await serve(site, {
+        'index.html': {
+            body: builtPage().replace(
+                '<script type="module">',
+                '<script type="module-unknown">',
+            ),
+        },
+    });
+    undo.push(() => broken.server.close());
+    const t = await inLanguages(['fa-IR'], { url: broken.origin });
+    await says(t, 'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد.');
+    await t.close();
 });
 
 test('in Persian, a failed start says so', async () => {

@@ -39,6 +39,29 @@ test('the README session, typed key by key', async () => {
         await page.$eval('footer', (f) => f.textContent),
         `rowsums ${release}`,
     );
+    // And drawn where a reader finds it, scrolled to: not hidden, not
+    // transparent, of a size, and not covered.
+    assert.ok(
+        await page.$eval('footer p', (f) => {
+            f.scrollIntoView();
+            const box = f.getBoundingClientRect();
+            return (
+                f.checkVisibility({
+                    opacityProperty: true,
+                    visibilityProperty: true,
+                }) &&
+                box.width > 0 &&
+                box.height > 0 &&
+                f.contains(
+                    document.elementFromPoint(
+                        box.left + 1,
+                        box.top + box.height / 2,
+                    ),
+                )
+            );
+        }),
+        'the release is not drawn at the foot',
+    );
     // Nothing from outside its folder.
     const files = readdirSync(site);
     for (const asked of new Set(host.asked))
