@@ -63,8 +63,13 @@ for (const [what, breaks] of breakings)
             await t.evaluate(async () => {
                 const r = await navigator.serviceWorker.ready;
                 await r.update().catch(() => {});
-                while (r.installing)
-                    await new Promise((go) => setTimeout(go, 50));
+                const trying = r.installing;
+                if (trying)
+                    await new Promise((done) =>
+                        trying.addEventListener('statechange', () => {
+                            if (trying.state !== 'installing') done();
+                        }),
+                    );
             });
             assert.deepEqual(
                 await t.evaluate(async () => [

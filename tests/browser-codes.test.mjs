@@ -1,21 +1,17 @@
 // What the line shows as a code: characters that draw nothing, turn text
 // around or pass for a space, shown as they are typed and handed over as
-// they are, edited as one character and copied as themselves.
-import assert from 'node:assert/strict';
+// they are.
 import {
-    ctrl,
-    ended,
     exited,
     failed,
     keys,
     notInt,
     prompts,
-    settled,
     shown,
     shows,
     typeText,
 } from './page.mjs';
-import { chrome, desktop, page, test } from './setup.mjs';
+import { page, test } from './setup.mjs';
 
 // Each row: a first entry that holds a character which draws nothing,
 // turns text around or passes for a space, how the echo shows it,
@@ -57,98 +53,3 @@ for (const [what, typed, echo, got] of unseen)
         );
         await exited(page, 1);
     });
-
-// Where each character typed in the line is drawn, from the left.
-const drawn = (t) =>
-    t.$eval('#entry', (e) =>
-        [...e.childNodes]
-            .filter((n) => n.nodeType === Node.TEXT_NODE)
-            .flatMap((n) =>
-                [...n.data].map((_, i) => {
-                    const r = document.createRange();
-                    r.setStart(n, i);
-                    r.setEnd(n, i + 1);
-                    return r.getBoundingClientRect().left;
-                }),
-            ),
-    );
-const ascending = (xs) => xs.every((x, i) => i === 0 || xs[i - 1] < x);
-
-test('a right-to-left override typed in the middle turns nothing', async () => {
-    await shows(page, prompts[0]);
-    await keys(page, '4120', 'Home', 'ArrowRight');
-    await typeText(page, '\u202e');
-    await shows(page, `${prompts[0]}4<U+202E>120`);
-    assert.ok(ascending(await drawn(page)), 'the digits in order');
-    // Persian letters keep their own direction, right to left.
-    await typeText(page, '\u0633\u0644\u0627\u0645');
-    const xs = await drawn(page);
-    assert.ok(ascending(xs.slice(0, 1).concat(xs.slice(5))));
-    assert.ok(ascending(xs.slice(1, 5).reverse()), `${xs}`);
-});
-
-// Each row: what is done in the line (a string is typed, a name is
-// a key, \u200f comes as an input method puts it), what it then
-// shows, and the number the program reads from it.
-const rlm = '\u200f';
-const codeEdits = [
-    ['Backspace removes a code whole', ['12', rlm, 'Backspace'], '12', 12],
-    [
-        'Delete removes a code whole',
-        ['1', rlm, '2', 'ArrowLeft', 'ArrowLeft', 'Delete'],
-        '12',
-        12,
-    ],
-    [
-        'the caret steps over a code as over one character',
-        ['1', rlm, '2', 'ArrowLeft', 'ArrowLeft', '3'],
-        '13<U+200F>2',
-        13,
-    ],
-];
-for (const [what, steps, screenLine, got] of codeEdits)
-    test(`editing the line: ${what}`, async () => {
-        await shows(page, prompts[0]);
-        for (const step of steps)
-            if (step === rlm) await typeText(page, rlm);
-            else await keys(page, step);
-        await shows(page, prompts[0] + screenLine);
-        await settled(page);
-        await keys(page, 'Enter');
-        await ctrl(page, 'KeyD');
-        await shows(
-            page,
-            `${prompts[0]}${screenLine}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
-                shown([got, 0, 0, 0], got, 0) +
-                failed(1, 2, screenLine === String(got) ? ended : notInt),
-        );
-    });
-
-test(
-    'a copy of the line gives its characters, not their codes',
-    desktop,
-    async () => {
-        await shows(page, prompts[0]);
-        await typeText(page, `1${rlm}2`);
-        await page.$eval('#entry', (e) =>
-            window.getSelection().selectAllChildren(e),
-        );
-        const copy = chrome ? { commands: ['Copy'] } : {};
-        await page.keyboard.down('Control');
-        await page.keyboard.press('KeyC', copy);
-        await page.keyboard.up('Control');
-        await page.evaluate(() =>
-            document.body
-                .appendChild(document.createElement('textarea'))
-                .focus(),
-        );
-        await page.keyboard.down('Control');
-        await page.keyboard.press(
-            'KeyV',
-            chrome ? { commands: ['Paste'] } : {},
-        );
-        await page.keyboard.up('Control');
-        assert.equal(await page.$eval('textarea', (a) => a.value), `1${rlm}2`);
-        await page.$eval('textarea', (a) => a.remove());
-    },
-);

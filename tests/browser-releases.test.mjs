@@ -112,7 +112,8 @@ test(
                 'installed',
             { polling: 50 },
         );
-        // Long enough for a worker to take over on its own.
+        // Long enough for a worker to take over on its own.  No event can
+        // be had for one that did not: this waits on the clock for it.
         await new Promise((resolve) => setTimeout(resolve, 1000));
         assert.equal(
             await t.evaluate(

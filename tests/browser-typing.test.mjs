@@ -1,11 +1,17 @@
-// Typing and editing the line: what each key does, input methods, and
-// what the program then reads.
+// Typing and editing the line: what each key does, codes edited as one
+// character and copied as themselves, input methods, and what the
+// program then reads.
+import assert from 'node:assert/strict';
 import {
     ctrl,
+    ended,
     exited,
+    failed,
     firstThenEnd,
     keys,
+    notInt,
     prompts,
+    settled,
     shown,
     shows,
     typeText,
@@ -110,3 +116,98 @@ test('a line longer than a read keeps its end', async () => {
     await ctrl(page, 'KeyD');
     await shows(page, firstThenEnd(long, 42));
 });
+
+// Where each character typed in the line is drawn, from the left.
+const drawn = (t) =>
+    t.$eval('#entry', (e) =>
+        [...e.childNodes]
+            .filter((n) => n.nodeType === Node.TEXT_NODE)
+            .flatMap((n) =>
+                [...n.data].map((_, i) => {
+                    const r = document.createRange();
+                    r.setStart(n, i);
+                    r.setEnd(n, i + 1);
+                    return r.getBoundingClientRect().left;
+                }),
+            ),
+    );
+const ascending = (xs) => xs.every((x, i) => i === 0 || xs[i - 1] < x);
+
+test('a right-to-left override typed in the middle turns nothing', async () => {
+    await shows(page, prompts[0]);
+    await keys(page, '4120', 'Home', 'ArrowRight');
+    await typeText(page, '\u202e');
+    await shows(page, `${prompts[0]}4<U+202E>120`);
+    assert.ok(ascending(await drawn(page)), 'the digits in order');
+    // Persian letters keep their own direction, right to left.
+    await typeText(page, '\u0633\u0644\u0627\u0645');
+    const xs = await drawn(page);
+    assert.ok(ascending(xs.slice(0, 1).concat(xs.slice(5))));
+    assert.ok(ascending(xs.slice(1, 5).reverse()), `${xs}`);
+});
+
+// Each row: what is done in the line (a string is typed, a name is
+// a key, \u200f comes as an input method puts it), what it then
+// shows, and the number the program reads from it.
+const rlm = '\u200f';
+const codeEdits = [
+    ['Backspace removes a code whole', ['12', rlm, 'Backspace'], '12', 12],
+    [
+        'Delete removes a code whole',
+        ['1', rlm, '2', 'ArrowLeft', 'ArrowLeft', 'Delete'],
+        '12',
+        12,
+    ],
+    [
+        'the caret steps over a code as over one character',
+        ['1', rlm, '2', 'ArrowLeft', 'ArrowLeft', '3'],
+        '13<U+200F>2',
+        13,
+    ],
+];
+for (const [what, steps, screenLine, got] of codeEdits)
+    test(`editing the line: ${what}`, async () => {
+        await shows(page, prompts[0]);
+        for (const step of steps)
+            if (step === rlm) await typeText(page, rlm);
+            else await keys(page, step);
+        await shows(page, prompts[0] + screenLine);
+        await settled(page);
+        await keys(page, 'Enter');
+        await ctrl(page, 'KeyD');
+        await shows(
+            page,
+            `${prompts[0]}${screenLine}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
+                shown([got, 0, 0, 0], got, 0) +
+                failed(1, 2, screenLine === String(got) ? ended : notInt),
+        );
+    });
+
+test(
+    'a copy of the line gives its characters, not their codes',
+    desktop,
+    async () => {
+        await shows(page, prompts[0]);
+        await typeText(page, `1${rlm}2`);
+        await page.$eval('#entry', (e) =>
+            window.getSelection().selectAllChildren(e),
+        );
+        const copy = chrome ? { commands: ['Copy'] } : {};
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyC', copy);
+        await page.keyboard.up('Control');
+        await page.evaluate(() =>
+            document.body
+                .appendChild(document.createElement('textarea'))
+                .focus(),
+        );
+        await page.keyboard.down('Control');
+        await page.keyboard.press(
+            'KeyV',
+            chrome ? { commands: ['Paste'] } : {},
+        );
+        await page.keyboard.up('Control');
+        assert.equal(await page.$eval('textarea', (a) => a.value), `1${rlm}2`);
+        await page.$eval('textarea', (a) => a.remove());
+    },
+);

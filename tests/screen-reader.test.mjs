@@ -68,7 +68,7 @@ async function heard(text, { alone = [], since = 0 } = {}) {
             assert.fail(
                 `Orca did not say "${text}": ${utterances().join(' | ')}`,
             );
-        await new Promise((resolve) => setTimeout(resolve, 100));
+        await new Promise((resolve) => setTimeout(resolve, 100)); // Orca's file is polled: it tells of nothing
     }
 }
 
@@ -210,7 +210,9 @@ test(
         for (const line of ['matris morede nazar :', '12 -5', '7 30'])
             await heard(line);
         await heard('rowsums ended with exit status 0.');
-        await new Promise((resolve) => setTimeout(resolve, 1000)); // what else comes
+        // What else Orca says of it comes in no order and with no signal
+        // that it is done: a second is the time given to say it twice.
+        await new Promise((resolve) => setTimeout(resolve, 1000));
         const session = utterances();
         assert.equal(count(session, 'majmooe satr aval : 7'), 1);
         assert.equal(count(session, 'majmooe satr dovom: 37'), 1);
@@ -231,6 +233,7 @@ test(
         await heard('rowsums ended with exit status 1.', since);
         const error = 'rowsums: satr 1 sotoon 1: adad-e sahih nist';
         await heard(error, since);
+        // Again a second, for Orca to say anything of it twice.
         await new Promise((resolve) => setTimeout(resolve, 1000));
         const bad = utterances().slice(session.length);
         assert.equal(count(bad, error), 1);

@@ -1,0 +1,63 @@
+// How the page's time over a paste grows with its lines: node
+// bench/page-paste.mjs SITE pastes 1,000 and then 10,000 numbered lines
+// into the page, three times each, in Chromium and Firefox, and takes the
+// fastest of each.  Linear is ten times; a paste that is quadratic in its
+// lines takes a hundred.  It fails at thirty, which a loaded machine has
+// not been seen to reach (thirteen, once, when this was a single run).
+import puppeteer from 'puppeteer-core';
+import { chromium, firefox, serve } from '../tests/browsers.mjs';
+import { exited, paste, prompts, shown, shows, tab } from '../tests/page.mjs';
+
+const host = await serve(process.argv[2]);
+const numbered = (n) =>
+    Array.from({ length: n }, (_, k) => `${k + 1}\n`).join('');
+const budget = 30;
+
+// Milliseconds the page takes over a paste of n numbered lines: from the
+// paste event's start, before the line's handler, to its end.
+async function pasted(page, n) {
+    await shows(page, prompts[0]);
+    await page.evaluate(() => {
+        window.pasted = {};
+        const at = (k) => () => (window.pasted[k] = performance.now());
+        window.addEventListener('paste', at('from'), {
+            capture: true,
+            once: true,
+        });
+        window.addEventListener('paste', at('to'), { once: true });
+    });
+    await paste(page, numbered(n));
+    const ms = await page.evaluate(() => window.pasted.to - window.pasted.from);
+    await shows(
+        page,
+        prompts[0] +
+            numbered(n) +
+            prompts.slice(1).join('') +
+            shown([1, 2, 3, 4], 3, 7),
+    );
+    await exited(page, 0);
+    await page.click('#again');
+    return ms;
+}
+
+let failed = false;
+for (const [name, launch] of Object.entries({ chromium, firefox })) {
+    const browser = await puppeteer.launch({ headless: true, ...launch() });
+    const page = await tab(browser, { viewport: { width: 1000, height: 800 } });
+    await page.goto(host.origin, { waitUntil: 'load' });
+    const best = { 1000: Infinity, 10000: Infinity };
+    for (let round = 0; round < 3; round++)
+        for (const n of [1000, 10000])
+            best[n] = Math.min(best[n], await pasted(page, n));
+    await browser.close();
+    const ratio = best[10000] / Math.max(best[1000], 1);
+    const within = ratio <= budget;
+    failed ||= !within;
+    console.log(
+        `${name.padEnd(9)} 1,000 lines ${best[1000].toFixed(0).padStart(5)} ms, ` +
+            `10,000 lines ${best[10000].toFixed(0).padStart(6)} ms: ` +
+            `${ratio.toFixed(1)}x (budget ${budget}x: ${within ? 'within' : 'over'})`,
+    );
+}
+host.server.close();
+process.exit(failed ? 1 : 0);
