@@ -1,11 +1,33 @@
-// web/site.mjs, which puts the page together: the join of its modules runs
-// as the modules did, and what the join does not know stops the build
-// rather than make a page that breaks in the browser.
+// web/site.mjs, which puts the page together: its module is page.js with
+// what it imports, as esbuild joins it; what would break the page stops the
+// build, naming the file; and the site is the same bytes from any folder.
+// ROWSUMS_SITE names the built site, ROWSUMS_PROGRAM the rowsums.wasm it
+// was built from.
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
+import { execFileSync, spawnSync } from 'node:child_process';
+import {
+    cpSync,
+    mkdirSync,
+    mkdtempSync,
+    readdirSync,
+    readFileSync,
+    rmSync,
+    writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { page, Refused } from '../web/site.mjs';
+import { run } from '../web/wasi.js';
 
-// A page's sources, each overridable, as site.mjs reads them.
+const web = fileURLToPath(new URL('../web/', import.meta.url));
+const scratch = mkdtempSync(join(tmpdir(), 'rowsums-site-test-'));
+after(() => rmSync(scratch, { recursive: true, force: true }));
+
+// A page's sources in a folder of their own, each overridable: page.js
+// imports a module that imports another, and both have a twice of their
+// own.
 const index = `<head>
 <meta http-equiv="Content-Security-Policy" content="script-src 'self' 'wasm-unsafe-eval'; style-src 'self'">
 <link rel="stylesheet" href="page.css">
@@ -15,27 +37,37 @@ const index = `<head>
 <script type="application/octet-stream" id="program" src="rowsums.wasm"></script>
 <footer>rowsums @VERSION@</footer>
 `;
-const sources = (changed = {}) => ({
-    'index.html': index,
-    'page.css': 'body { color: red; }\n',
-    'boot.js': 'void 0;\n',
-    // Both modules have a twice of their own.
-    'page.js':
-        "import { run } from './wasi.js';\nconst twice = 'page.js';\nglobalThis.got = [run(2), twice];\n",
-    'wasi.js':
-        'const twice = (x) => x * 2;\nexport function run(x) { return twice(x) * 10 + 2; }\n',
-    ...changed,
-});
-const built = (changed) => {
-    const files = sources(changed);
-    return page(Buffer.from([0, 97, 115, 109]), '9.9', (name) => files[name]);
-};
+let folders = 0;
+function sources(changed = {}) {
+    const folder = join(scratch, `web-${folders++}`);
+    mkdirSync(folder);
+    const files = {
+        'index.html': index,
+        'page.css': 'body { color: red; }\n',
+        'boot.js': 'void 0;\n',
+        'page.js':
+            "import { run } from './wasi.js';\nconst twice = 'page.js';\nglobalThis.got = [run(2), twice, 'سلام'];\n",
+        'wasi.js':
+            "import { twice } from './twice.js';\nexport function run(x) { return twice(x) * 10 + 2; }\n",
+        'twice.js': 'export const twice = (x) => x * 2;\n',
+        ...changed,
+    };
+    for (const [name, text] of Object.entries(files))
+        writeFileSync(join(folder, name), text);
+    return folder;
+}
+const built = (changed) =>
+    page(Buffer.from([0, 97, 115, 109]), '9.9', sources(changed));
 
-test('the joined module runs as its modules would', () => {
-    const html = built();
+test('the module runs as its modules would, in ASCII', () => {
+    // An end tag in a string is one esbuild escapes.
+    const html = built({ 'boot.js': "globalThis.s = '</script>';\n" });
+    assert.doesNotMatch(html.replace('<script src', ''), /<\/script>[^\n]/);
     const module = /<script type="module">([^]*?)<\/script>/.exec(html)[1];
-    new Function(module)();
-    assert.deepEqual(globalThis.got, [42, 'page.js']);
+    assert.match(module, /^[\0-\x7f]*$/);
+    execFileSync(process.execPath, ['--input-type=module'], {
+        input: `${module}\nif (JSON.stringify(globalThis.got) !== '[42,"page.js","سلام"]') process.exit(1);`,
+    });
     assert.match(html, /id="program">\nAGFzbQ==\n<\/script>/);
     assert.doesNotMatch(html, /'self'/);
     assert.match(html, /<footer>rowsums 9\.9<\/footer>/);
@@ -44,66 +76,24 @@ test('the joined module runs as its modules would', () => {
 // Each row: what a source holds, and what the build says.
 const refused = [
     [
-        'a default import',
-        { 'page.js': "import run from './wasi.js';\n" },
-        /an import this join does not know/,
+        'a module esbuild cannot read',
+        { 'twice.js': 'export const twice = (x) => x * ;\n' },
+        /esbuild could not build .*page\.js:[^]*twice\.js/,
     ],
     [
-        "a package's import",
-        { 'page.js': "import { run } from 'wasi';\n" },
-        /an import this join does not know/,
+        'a module that is not there',
+        { 'page.js': "import { run } from './walk.js';\nrun();\n" },
+        /esbuild could not build .*page\.js:[^]*walk\.js/,
     ],
     [
-        'a name not exported',
-        { 'page.js': "import { walk } from './wasi.js';\n" },
-        /wasi.js does not export walk/,
+        'a comment opened inside a script',
+        { 'page.js': "globalThis.s = '<!--';\n" },
+        /page\.js holds <\/script or <!--/,
     ],
     [
-        'an import of an import',
-        {
-            'wasi.js':
-                "import { x } from './x.js';\nexport function run() {}\n",
-        },
-        /imports again/,
-    ],
-    [
-        'an export the join does not know',
-        { 'wasi.js': 'export default function run() {}\n' },
-        /an export this join does not know/,
-    ],
-    [
-        'an export from the page itself',
-        {
-            'page.js':
-                "import { run } from './wasi.js';\nexport const ran = run(1);\n",
-        },
-        /cannot export/,
-    ],
-    [
-        'a script end inside a script',
-        {
-            'page.js':
-                "import { run } from './wasi.js';\nconst s = '</script>';\n",
-        },
-        /holds <\/script/,
-    ],
-    [
-        'a style end inside the style',
-        { 'page.css': "p::before { content: '</style>'; }\n" },
-        /holds <\/style/,
-    ],
-    [
-        'a template literal over lines, which bare lines would change',
-        {
-            'page.js':
-                "import { run } from './wasi.js';\nconst s = `a\n  // b`;\n",
-        },
-        /a line this build cannot tell is code/,
-    ],
-    [
-        'a name declared twice in the joined module',
-        { 'page.js': "import { run } from './wasi.js';\nconst run = 1;\n" },
-        /does not parse:[^]*already been declared/,
+        'a comment opened inside the style',
+        { 'page.css': "p::before { content: '<!--'; }\n" },
+        /page\.css holds <\/style or <!--/,
     ],
     [
         'a tag the page no longer names',
@@ -118,3 +108,79 @@ for (const [what, changed, message] of refused)
             (e) => e instanceof Refused && message.test(e.message),
         );
     });
+
+// The site built by node web/site.mjs from sources at path, into a folder
+// beside them: its status, what it said, and the folder.
+function site(path, program = process.env.ROWSUMS_PROGRAM) {
+    const out = join(path, '..', 'site (built)');
+    const r = spawnSync(
+        process.execPath,
+        [join(path, 'site.mjs'), out, program, '9.9'],
+        { encoding: 'utf8' },
+    );
+    return { status: r.status, stderr: r.stderr, out };
+}
+
+// From a folder whose path holds a space and Persian letters, as people
+// name their folders, the site is the same bytes as from a plain one.
+test('the site is the same built from any folder', () => {
+    const plain = join(scratch, 'plain', 'web');
+    const named = join(scratch, 'پروژهٔ من', 'rowsums', 'web');
+    for (const to of [plain, named]) cpSync(web, to, { recursive: true });
+    const [a, b] = [site(plain), site(named)];
+    assert.equal(a.status, 0, a.stderr);
+    assert.equal(b.status, 0, b.stderr);
+    const files = readdirSync(a.out).sort();
+    assert.deepEqual(files, readdirSync(process.env.ROWSUMS_SITE).sort());
+    assert.deepEqual(readdirSync(b.out).sort(), files);
+    for (const f of files)
+        assert.ok(
+            readFileSync(join(a.out, f)).equals(readFileSync(join(b.out, f))),
+            f,
+        );
+});
+
+test('the build fails, naming the file, when it cannot read one', () => {
+    const named = join(scratch, 'جای دیگر', 'web');
+    cpSync(web, named, { recursive: true });
+    const missing = join(scratch, 'no such program.wasm');
+    const r = site(named, missing);
+    assert.equal(r.status, 1);
+    assert.ok(r.stderr.includes(missing), r.stderr);
+});
+
+// wasi.js answers exactly the calls the program imports: none it makes
+// goes unanswered, and none is answered that it never makes.  Seen as
+// the page runs it: a run of the README's entries.
+test('wasi.js answers the calls rowsums.wasm imports', async () => {
+    const program = new WebAssembly.Module(
+        readFileSync(process.env.ROWSUMS_PROGRAM),
+    );
+    const imported = WebAssembly.Module.imports(program)
+        .map((i) => `${i.module}.${i.name}`)
+        .sort();
+    const instantiate = WebAssembly.instantiate;
+    let answered;
+    WebAssembly.instantiate = (module, imports) => {
+        answered = Object.entries(imports)
+            .flatMap(([m, calls]) => Object.keys(calls).map((c) => `${m}.${c}`))
+            .sort();
+        return instantiate(module, imports);
+    };
+    const input = [
+        new TextEncoder().encode('12 -5\n7 30\n'),
+        new Uint8Array(0),
+    ];
+    let output = '';
+    try {
+        const status = await run(program, {
+            read: async () => input.shift(),
+            write: (fd, bytes) => (output += new TextDecoder().decode(bytes)),
+        });
+        assert.equal(status, 0);
+    } finally {
+        WebAssembly.instantiate = instantiate;
+    }
+    assert.match(output, /majmooe satr aval : 7\nmajmooe satr dovom: 37\n$/);
+    assert.deepEqual(answered, imported);
+});

@@ -8,9 +8,10 @@
 // (the manifest and the icons) and the worker itself, which is told each
 // file's hash, so that it installs only a whole release.
 //
-// The two modules are joined here rather than by a bundler: each module
-// that page.js imports becomes a function scope that returns what page.js
-// names, and any import or export this join does not know stops the build.
+// esbuild (ESBUILD, else the one on PATH) joins page.js and the modules it
+// imports into one module, and takes the comments and indentation out of
+// it, of boot.js and of page.css.  Anything that cannot be read, written or
+// built ends the build with a message that names the file.
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import {
@@ -21,9 +22,9 @@ import {
     writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const web = new URL('.', import.meta.url).pathname;
-const source = (name) => readFileSync(join(web, name), 'utf8');
+const here = fileURLToPath(new URL('.', import.meta.url));
 
 // What the worker keeps beside the page, as they are in web/.
 const KEPT = [
@@ -45,51 +46,6 @@ function once(text, what, by, where) {
     return parts[0] + by + parts[1];
 }
 
-// The module name, joined with the modules it imports; read(name) gives a
-// source's text.
-export function joined(name, read = source) {
-    const text = read(name);
-    const imports = [...text.matchAll(/^import\b.*$/gm)];
-    let out = '';
-    let rest = text;
-    for (const [line] of imports) {
-        const m = /^import \{ ([\w, ]+) \} from '\.\/([\w-]+\.js)';$/.exec(
-            line,
-        );
-        if (!m)
-            throw new Refused(
-                `${name}: an import this join does not know: ${line}`,
-            );
-        const names = m[1].split(', ');
-        out += scope(m[2], names, read);
-        rest = once(rest, `${line}\n`, '', name);
-    }
-    if (/^\s*export\b/m.test(rest))
-        throw new Refused(`${name}: the page's own module cannot export`);
-    return `${out}// ${name}\n${rest}`;
-}
-
-// The module name as a function scope that gives back names.
-function scope(name, names, read) {
-    const text = read(name);
-    if (/^\s*import\b/m.test(text))
-        throw new Refused(`${name}: imports again, which this join does not`);
-    const exported = [];
-    const body = text.replace(
-        /^export (?=(?:async function|function|const|let|class) (\w+))/gm,
-        (_, n) => {
-            exported.push(n);
-            return '';
-        },
-    );
-    if (/^\s*export\b/m.test(body))
-        throw new Refused(`${name}: an export this join does not know`);
-    for (const n of names)
-        if (!exported.includes(n))
-            throw new Refused(`${name} does not export ${n}`);
-    return `// ${name}\nconst { ${names.join(', ')} } = (() => {\n${body}\nreturn { ${names.join(', ')} };\n})();\n\n`;
-}
-
 const sha256 = (text) => createHash('sha256').update(text).digest('base64');
 
 // Text that would end the element it sits in, or hide the rest of it.
@@ -101,55 +57,44 @@ function inert(text, tag, name) {
     return text;
 }
 
-// The code as the page carries it: without its comments, indentation and
-// blank lines, which are a sixth of a first visit's bytes; the sources in
-// web/ keep them.  A line that may stand inside a string or a comment
-// spanning lines (a template literal, a block comment, a line continued
-// with a backslash) stops the build rather than be changed.
-function bare(code, name) {
-    const lines = code.split('\n');
-    for (const line of lines)
-        if (
-            (line.split('`').length - 1) % 2 ||
-            line.includes('/*') ||
-            line.endsWith('\\')
-        )
-            throw new Refused(
-                `${name}: a line this build cannot tell is code: ${line.trim()}`,
-            );
-    return lines
-        .map((line) => line.trim())
-        .filter((line) => line && !line.startsWith('//'))
-        .join('\n')
-        .concat('\n');
+// The file name of the folder web as the page carries it, by esbuild:
+// minified, and for page.js with the modules it imports joined into one.
+// The sources keep their comments and names.  Minified whole rather than
+// only of its whitespace, the module is 16.0 KB rather than 20.2 KB (5.8
+// against 6.7 KB gzipped), what a slow network takes longest over.
+// esbuild writes ASCII, whatever the sources hold.
+function built(web, name, ...options) {
+    try {
+        return execFileSync(
+            process.env.ESBUILD ?? 'esbuild',
+            [
+                join(web, name),
+                '--minify',
+                '--log-level=error',
+                ...options,
+            ],
+            { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] },
+        );
+    } catch (e) {
+        throw new Refused(
+            `esbuild could not build ${join(web, name)}: ${e.stderr || e.message}`,
+        );
+    }
 }
-const bareStyle = (css) =>
-    css
-        .replace(/\/\*[^]*?\*\//g, '')
-        .split('\n')
-        .map((line) => line.trim())
-        .filter(Boolean)
-        .join('\n')
-        .concat('\n');
 
 // The page of release version, as one document, with the bytes of program
-// inside it.
-export function page(program, version, read = source) {
-    const style = `\n${inert(bareStyle(read('page.css')), 'style', 'page.css')}`;
-    const boot = `\n${inert(bare(read('boot.js'), 'boot.js'), 'script', 'boot.js')}`;
-    const module = `\n${inert(bare(joined('page.js', read), 'page.js'), 'script', 'page.js')}`;
-    // Checked as the browser will read it: a name declared twice, or
-    // anything else a module may not hold, stops the build here.
-    try {
-        execFileSync(process.execPath, ['--input-type=module', '--check'], {
-            input: module,
-            stdio: 'pipe',
-        });
-    } catch (e) {
-        throw new Refused(`the joined module does not parse:\n${e.stderr}`);
-    }
+// inside it, from the sources in the folder web.
+export function page(program, version, web = here) {
+    const style = `\n${inert(built(web, 'page.css'), 'style', 'page.css')}`;
+    const boot = `\n${inert(built(web, 'boot.js'), 'script', 'boot.js')}`;
+    const module = `\n${inert(built(web, 'page.js', '--bundle', '--format=esm'), 'script', 'page.js')}`;
     const base64 = program.toString('base64').replace(/.{1,76}/g, '$&\n');
-    let html = once(read('index.html'), '@VERSION@', version, 'index.html');
+    let html = once(
+        readFileSync(join(web, 'index.html'), 'utf8'),
+        '@VERSION@',
+        version,
+        'index.html',
+    );
     const where = 'index.html';
     html = once(
         html,
@@ -192,7 +137,7 @@ export function page(program, version, read = source) {
 
 // The service worker for the files of site but itself: each file's
 // integrity, and a version made from their names and contents.
-export function worker(site, names) {
+export function worker(site, names, web = here) {
     const integrity = {};
     let contents = '';
     for (const name of [...names].sort()) {
@@ -204,15 +149,20 @@ export function worker(site, names) {
         .update(contents)
         .digest('hex')
         .slice(0, 16);
-    let text = source('sw.js');
+    let text = readFileSync(join(web, 'sw.js'), 'utf8');
     text = once(text, '@VERSION@', version, 'sw.js');
     text = once(text, '@INTEGRITY@', JSON.stringify(integrity), 'sw.js');
     writeFileSync(join(site, 'sw.js'), text);
 }
 
-if (process.argv[1] === new URL(import.meta.url).pathname) {
+if (
+    process.argv[1] &&
+    import.meta.url === pathToFileURL(process.argv[1]).href
+) {
     const [site, program, version] = process.argv.slice(2);
     try {
+        if (!version)
+            throw new Refused('usage: node web/site.mjs SITE PROGRAM VERSION');
         rmSync(site, { recursive: true, force: true }); // nothing of before
         mkdirSync(site, { recursive: true });
         writeFileSync(
@@ -220,10 +170,10 @@ if (process.argv[1] === new URL(import.meta.url).pathname) {
             page(readFileSync(program), version),
         );
         for (const name of KEPT)
-            copyFileSync(join(web, name), join(site, name));
+            copyFileSync(join(here, name), join(site, name));
         worker(site, ['index.html', ...KEPT]);
     } catch (e) {
-        if (!(e instanceof Refused)) throw e;
+        // fs names the file in its message; Refused says what it refused.
         console.error(`web/site.mjs: ${e.message}`);
         process.exit(1);
     }

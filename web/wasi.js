@@ -1,9 +1,10 @@
-// The eight WASI calls rowsums.wasm makes, for a program whose standard
-// streams are a terminal in this page.  A read has to wait for the user, and
-// a page cannot block, so rowsums.wasm is built with binaryen's Asyncify: the
-// read unwinds the program's stack into memory and returns to run() below,
-// which waits for the line and then rewinds the stack into the same read,
-// now with the line.  That works in every browser the page's policy lets
+// The WASI calls rowsums.wasm makes, for a program whose standard streams
+// are a terminal in this page (tests/site.test.mjs holds them to what the
+// module imports).  A read has to wait for the user, and a page cannot
+// block, so rowsums.wasm is built with binaryen's Asyncify: the read unwinds
+// the program's stack into memory and returns to run() below, which waits
+// for the line and then rewinds the stack into the same read, now with the
+// line.  That works in every browser the page's policy lets
 // run it (README.md says which).
 
 const SUCCESS = 0;
@@ -53,12 +54,6 @@ export async function run(program, { read, write }) {
     let saved = null; // where Asyncify keeps the unwound stack
 
     const wasi = {
-        environ_sizes_get(count, size) {
-            view().setUint32(count, 0, true);
-            view().setUint32(size, 0, true);
-            return SUCCESS;
-        },
-        environ_get: () => SUCCESS,
         fd_close: (fd) => (stdio(fd) ? SUCCESS : EBADF),
         fd_fdstat_get(fd, stat) {
             if (!stdio(fd)) return EBADF;

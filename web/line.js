@@ -1,0 +1,354 @@
+// The line being typed: an editable span right after the prompt it
+// answers, so that it wraps with the terminal's text and edits, pastes and
+// talks to soft keyboards and screen readers as the browser's own text
+// does.  Every key, paste and input method's text comes here first: Enter
+// hands the line and its line end to the run, and that line stays on the
+// screen as it was typed, with every character that draws nothing shown as
+// its code; Ctrl-D (or "End input") hands over a partial line or, on an
+// empty line, ends the input; Ctrl-C with nothing selected stops the run.
+import { notation, show, unseen, whenBlockStarts } from './log.js';
+import { endInput, interrupt, running, submit } from './run.js';
+
+const terminal = document.getElementById('terminal');
+const entry = document.getElementById('entry');
+const end = document.getElementById('end');
+
+// The line is text, and for each character log.js's rule shows as its
+// code, a piece of notation that edits as one character: a
+// span that cannot be edited into, and carries the character it stands
+// for.  So the line shows, as it is typed, what the program will get, and
+// nothing in it can turn the rest around.
+function codePiece(c) {
+    const mark = document.createElement('span');
+    mark.className = 'code';
+    mark.contentEditable = 'false';
+    mark.dataset.char = c;
+    mark.textContent = notation(c);
+    return mark;
+}
+
+// The text a node of the line stands for.
+const real = (node) =>
+    node.nodeType === Node.TEXT_NODE
+        ? node.data
+        : (node.dataset?.char ?? node.textContent);
+
+// The line's text, what the program would get.
+const typedText = () => [...entry.childNodes].map(real).join('');
+
+// Where in the line's text a point of the page (node, offset) is: a point
+// inside a piece of notation counts as after it.
+function offsetOf(node, at) {
+    const nodes = [...entry.childNodes];
+    let child = node;
+    if (node === entry) child = nodes[at];
+    else while (child && child.parentNode !== entry) child = child.parentNode;
+    let sum = 0;
+    for (const n of nodes) {
+        if (n === child) {
+            if (node === entry) return sum;
+            if (n.nodeType === Node.TEXT_NODE) return sum + at;
+            return sum + real(n).length;
+        }
+        sum += real(n).length;
+    }
+    return sum;
+}
+
+// The point of the page at an offset of the line's text, never inside a
+// piece of notation.
+function pointAt(offset) {
+    let rest = offset;
+    const nodes = [...entry.childNodes];
+    for (const [i, n] of nodes.entries()) {
+        const length = real(n).length;
+        if (n.nodeType === Node.TEXT_NODE) {
+            if (rest <= length) return [n, rest];
+        } else if (rest <= 0) {
+            return [entry, i];
+        }
+        rest -= length;
+    }
+    return [entry, nodes.length];
+}
+
+// The field's text, and where its selection starts and ends in it.
+function field() {
+    const text = typedText();
+    const selection = window.getSelection();
+    if (!selection.rangeCount || !entry.contains(selection.anchorNode))
+        return { text, start: text.length, end: text.length };
+    const range = selection.getRangeAt(0);
+    return {
+        text,
+        start: offsetOf(range.startContainer, range.startOffset),
+        end: offsetOf(range.endContainer, range.endOffset),
+    };
+}
+
+// The caret's line in sight, in the terminal and the page.
+function inSight() {
+    const selection = window.getSelection();
+    const box = selection.rangeCount
+        ? selection.getRangeAt(0).getBoundingClientRect()
+        : null;
+    if (!box || (!box.top && !box.bottom)) {
+        entry.scrollIntoView({ block: 'nearest' });
+        return;
+    }
+    if (box.bottom > window.innerHeight)
+        window.scrollBy(0, Math.ceil(box.bottom - window.innerHeight));
+    else if (box.top < 0) window.scrollBy(0, Math.floor(box.top));
+}
+
+// Selects the field's text from one place to another, where it has the focus.
+function place(from, to = from) {
+    if (document.activeElement !== entry) return;
+    entry.normalize();
+    window.getSelection().setBaseAndExtent(...pointAt(from), ...pointAt(to));
+    // Once the page is laid out anew, not in the middle of a paste.
+    requestAnimationFrame(inSight);
+}
+
+// The line as text nodes and pieces of notation.
+function rendered(text) {
+    const nodes = [];
+    let last = 0;
+    for (const m of text.matchAll(unseen)) {
+        if (m.index > last) nodes.push(text.slice(last, m.index));
+        nodes.push(codePiece(m[0]));
+        last = m.index + m[0].length;
+    }
+    if (last < text.length) nodes.push(text.slice(last));
+    return nodes;
+}
+
+// Sets the field's text, with the caret at the given place.
+export function fill(text, caret = text.length) {
+    entry.replaceChildren(...rendered(text));
+    place(caret);
+}
+
+// The field keeps its caret when the focus leaves it and comes back from
+// elsewhere (a tap on the terminal, Tab, a copy from another field), as a
+// text field does; a click in it puts the caret where it clicked.
+let caret = null;
+entry.addEventListener('blur', () => {
+    const { start: from, end: to } = field();
+    caret = [from, to];
+});
+entry.addEventListener('pointerdown', () => {
+    caret = null;
+});
+entry.addEventListener('focus', () => {
+    if (caret) place(...caret);
+});
+
+// Puts the caret back in the line where the selection went elsewhere.
+function caretBack() {
+    if (!entry.contains(window.getSelection().anchorNode))
+        place(...(caret || [typedText().length]));
+}
+
+// Gives the line the focus, and a caret even where it had the focus already.
+export function focusLine() {
+    entry.focus();
+    caretBack();
+}
+
+// What is typed, handed over: a partial line as it stands, or on an empty
+// line the end of the input.
+function handOver() {
+    const partial = typedText();
+    fill('');
+    endInput(partial);
+}
+
+// Ctrl-C and Ctrl-D by the key's letter where the layout has Latin letters,
+// else by its place (a Persian or Russian layout), and never in the middle
+// of a composition.
+function control(e) {
+    if (!e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return null;
+    if (e.isComposing || e.keyCode === 229) return null;
+    if (/^[a-z]$/i.test(e.key)) return e.key.toLowerCase();
+    return { KeyC: 'c', KeyD: 'd' }[e.code] || null;
+}
+
+entry.addEventListener('keydown', (e) => {
+    // Typing goes into the line even when the selection went elsewhere;
+    // a shortcut (a copy) leaves it where it is.
+    if (!e.ctrlKey && !e.metaKey && !e.altKey) caretBack();
+    const key = control(e);
+    if (key === 'd') {
+        e.preventDefault();
+        handOver();
+    } else if (key === 'c' && !String(window.getSelection())) {
+        e.preventDefault();
+        show(`${typedText()}^C\n`, 'typed');
+        fill('');
+        interrupt();
+    }
+});
+
+// Pasted or dropped text comes in as plain text, and a line end in it hands
+// over the line it ends: what follows the last line end stays in the field,
+// with what stood after the selection; tabs stay whitespace.
+function insert(text) {
+    const { text: now, start: from, end: to } = field();
+    const lines = (now.slice(0, from) + text).split(/\r\n|\r|\n/);
+    const rest = lines.pop();
+    if (lines.length) submit(lines);
+    fill(rest + now.slice(to), rest.length);
+}
+
+// Enter hands over the whole line, wherever the caret is; in the middle of
+// a composition, once the composition has ended, so that what is handed
+// over is what the input method committed, never half of it.
+let composing = false; // as the composition events say, which some keys do not
+let enterAfterComposition = false;
+function enter() {
+    const typed = typedText();
+    fill('');
+    submit([typed]);
+}
+
+// The character before or after the caret, where it is one the line shows
+// as its code: removed whole, by one Backspace or Delete.
+function codeBeside(backward) {
+    const { text, start: from, end: to } = field();
+    if (from !== to) return null;
+    const near = backward ? text.slice(0, from) : text.slice(from);
+    const all = [...near.matchAll(unseen)];
+    const m = backward ? all[all.length - 1] : all[0];
+    if (
+        !m ||
+        (backward ? m.index + m[0].length !== near.length : m.index !== 0)
+    )
+        return null;
+    return backward
+        ? { text, from: from - m[0].length, to: from }
+        : { text, from, to: from + m[0].length };
+}
+
+entry.addEventListener('beforeinput', (e) => {
+    const text = e.data ?? e.dataTransfer?.getData('text/plain') ?? '';
+    if (
+        e.inputType === 'insertParagraph' ||
+        e.inputType === 'insertLineBreak'
+    ) {
+        e.preventDefault();
+        if (e.isComposing || composing) enterAfterComposition = true;
+        else enter();
+    } else if (e.inputType.startsWith('format')) {
+        e.preventDefault();
+    } else if (
+        e.inputType === 'deleteContentBackward' ||
+        e.inputType === 'deleteContentForward'
+    ) {
+        const at = codeBeside(e.inputType === 'deleteContentBackward');
+        if (!at) return;
+        e.preventDefault();
+        fill(at.text.slice(0, at.from) + at.text.slice(at.to), at.from);
+    } else if (/[\r\n]/.test(text) && e.cancelable) {
+        // Typed, dictated, replaced, dropped or pasted: a line end hands
+        // over the line it ends.
+        e.preventDefault();
+        insert(text);
+    }
+});
+
+// Whatever else the browser put into the line (an input method's text, a
+// line end that came another way) is shown by the rule at once, and a line
+// end in it hands over the line it ends, as a paste does.
+const plain = (n) =>
+    n.nodeType === Node.TEXT_NODE
+        ? !/[\r\n]/.test(n.data) && !n.data.match(unseen)
+        : n.classList?.contains('code');
+function tidy(inserted) {
+    if ([...entry.childNodes].every(plain)) return;
+    let { text, start: from } = field();
+    // The line held no line end before this input, so one more than it
+    // brought is the browser's own, put after a last line end to draw the
+    // empty line after it (Chromium's): not a line of the user's.
+    const ends = (t) => (t.match(/\r\n|\r|\n/g) || []).length;
+    if (typeof inserted === 'string' && ends(text) > ends(inserted)) {
+        const placeholder = text.lastIndexOf('\n');
+        text = text.slice(0, placeholder) + text.slice(placeholder + 1);
+        if (from > placeholder) from--;
+    }
+    const lines = text.split(/\r\n|\r|\n/);
+    const rest = lines.pop();
+    if (lines.length) submit(lines);
+    fill(rest, Math.max(0, from - (text.length - rest.length)));
+}
+entry.addEventListener('input', (e) => {
+    if (!e.isComposing && !composing) tidy(e.data);
+});
+entry.addEventListener('compositionstart', () => {
+    composing = true;
+});
+entry.addEventListener('compositionend', () => {
+    composing = false;
+    // After the input the composition's end brings, where it brings one.
+    setTimeout(() => {
+        tidy();
+        if (enterAfterComposition) {
+            enterAfterComposition = false;
+            enter();
+        }
+    });
+});
+
+// A copy or a cut of the line gives the characters it holds, not their
+// notation.
+for (const kind of ['copy', 'cut'])
+    entry.addEventListener(kind, (e) => {
+        const { text, start: from, end: to } = field();
+        if (from === to || !e.clipboardData) return;
+        e.preventDefault();
+        e.clipboardData.setData('text/plain', text.slice(from, to));
+        if (kind === 'cut') fill(text.slice(0, from) + text.slice(to), from);
+    });
+
+entry.addEventListener('paste', (e) => {
+    if (!e.clipboardData) return;
+    e.preventDefault();
+    insert(e.clipboardData.getData('text/plain'));
+});
+
+// A tap or click on the terminal is a tap on the line, unless it selected
+// text to copy.
+terminal.addEventListener('click', () => {
+    if (!String(window.getSelection()) && entry.isContentEditable) focusLine();
+});
+
+end.addEventListener('click', () => {
+    if (running()) {
+        handOver();
+        focusLine();
+    }
+});
+
+// Whether the line takes what is typed: while a run goes on.
+export function editable(on) {
+    entry.contentEditable = on ? 'plaintext-only' : 'false';
+    entry.setAttribute('aria-disabled', String(!on));
+    entry.hidden = !on;
+    end.disabled = !on;
+}
+
+// Output that starts a line starts a block of the log, and the line moves
+// to its end, keeping its focus.
+whenBlockStarts((block) => {
+    const focused = document.activeElement === entry;
+    block.append(entry);
+    if (focused) focusLine();
+});
+
+// An empty line for a run that starts, with the focus.
+export function fresh() {
+    fill('');
+    caret = null;
+    editable(true);
+    entry.focus();
+}

@@ -1,0 +1,83 @@
+// The log: what the program wrote and what was handed to it, as text nodes
+// only, each piece the program writes between two reads in an element of
+// its own, so that a screen reader hears each piece once; and how each
+// character is shown there and in the line being typed, never obeyed.  The
+// line being typed (line.js) stands at the end of the log's last block.
+import { pageWords } from './status.js';
+
+const terminal = document.getElementById('terminal');
+const log = document.getElementById('log');
+const entry = document.getElementById('entry');
+
+// Characters are shown, never obeyed, by one rule for the log and the line
+// being typed.  C0 and DEL in caret notation (^[ for ESC), C1 as M- and the
+// caret form of the C0 it mirrors, as a terminal echoes them; line ends and
+// tabs are themselves.  As its code, <U+202E>, whatever else draws nothing,
+// turns text around or passes for a space, by Unicode's own properties:
+// every White_Space character but the space, tab and line end, every
+// Default_Ignorable_Code_Point, the format characters (Cf) but the few that
+// draw a sign (the Arabic number signs and end of ayah, the Syriac
+// abbreviation mark, the Kaithi number signs), and the blank braille
+// pattern.
+export const unseen =
+    // eslint-disable-next-line no-control-regex -- they are what it finds
+    /[\0-\x08\v-\x1f\x7f-\x9f]|(?![ \t\n\u0600-\u0605\u06dd\u070f\u0890\u0891\u08e2\u{110bd}\u{110cd}])[\p{White_Space}\p{Default_Ignorable_Code_Point}\p{Cf}\u2800]/gu;
+
+// How one such character is shown.
+export function notation(c) {
+    const code = c.codePointAt(0);
+    if (code < 0x20 || code === 0x7f)
+        return '^' + String.fromCharCode(code ^ 0x40);
+    if (code < 0xa0) return 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
+    return `<U+${code.toString(16).toUpperCase().padStart(4, '0')}>`;
+}
+
+const visible = (text) => text.replace(unseen, notation);
+
+let line = ''; // what the last line of the terminal shows so far
+
+// The field is labelled by the prompt it answers: the last line shown.
+export function label() {
+    entry.setAttribute('aria-label', line.trim() || pageWords().input);
+}
+
+// What moves the line being typed to the end of a block that starts: set
+// by line.js, which keeps its focus and caret.
+let follow = null;
+export const whenBlockStarts = (move) => {
+    follow = move;
+};
+
+// Shows text at the end of the terminal, in an element of its own of the
+// given kind (stdout, stderr or typed).  Output that starts a line starts a
+// block of its own, and the field moves to its end; what continues a line
+// joins the block that line is in, before the field.  Nothing shown before
+// changes, so that a screen reader is told of each piece once.
+export function show(text, kind) {
+    if (!text) return null;
+    const piece = document.createElement('span');
+    piece.className = kind;
+    piece.textContent = visible(text);
+    if (!log.lastElementChild || line === '') {
+        // Made whole before it is shown: one addition to the log.
+        const block = document.createElement('div');
+        if (kind === 'stderr') block.className = 'stderr';
+        block.append(piece);
+        log.append(block);
+        follow(block);
+    } else {
+        entry.before(piece);
+    }
+    const at = text.lastIndexOf('\n');
+    line = at < 0 ? line + text : text.slice(at + 1);
+    label();
+    return piece;
+}
+
+// An empty log, for a run that starts afresh, the field after it.
+export function clear() {
+    terminal.append(entry);
+    log.textContent = '';
+    line = '';
+    label();
+}

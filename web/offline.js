@@ -1,0 +1,35 @@
+// What keeps the page for offline use and makes it an app: the service
+// worker, which keeps the page and fetches a new release for the next
+// visit, and the manifest with its icon.  They are asked for only once the
+// first prompt shows, so that nothing competes with the first visit; and as
+// the page has all it needs by then, it tells a new release that has come
+// that it may take over for the next load.  Opened as a file, the page has
+// no worker and is no app.
+let offered = false; // whether they have been asked for
+
+export function offerOffline() {
+    if (offered) return;
+    offered = true;
+    if (!location.protocol.startsWith('http')) return;
+    for (const [rel, href] of [
+        ['manifest', 'manifest.webmanifest'],
+        ['apple-touch-icon', 'icon-192.png'],
+    ])
+        document.head.append(
+            Object.assign(document.createElement('link'), { rel, href }),
+        );
+    if (!('serviceWorker' in navigator)) return;
+    const takeOver = (worker) => worker && worker.postMessage('take over');
+    navigator.serviceWorker.register('sw.js').then(
+        (registration) => {
+            takeOver(registration.waiting);
+            registration.addEventListener('updatefound', () => {
+                const worker = registration.installing;
+                worker.addEventListener('statechange', () => {
+                    if (worker.state === 'installed') takeOver(worker);
+                });
+            });
+        },
+        () => {},
+    ); // without it, the page works as it did: online
+}
