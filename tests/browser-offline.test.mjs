@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { readmeSession } from './page.mjs';
-import { chrome, desktop, errors, inProfile, site, test } from './setup.mjs';
+import { chrome, desktop, errors, site, test } from './setup.mjs';
 import { kept, scratch } from './sites.mjs';
 
 test('offline, the page runs from what it kept', async () => {
@@ -64,7 +64,6 @@ test('it answers for its own files alone', desktop, async () => {
 
 if (chrome)
     test('Chrome finds the page installable', async () => {
-        await inProfile(); // Chrome installs nothing from incognito
         const folder = scratch();
         const { t } = await kept(folder);
         const client = await t.createCDPSession();

@@ -187,12 +187,17 @@ Stream stdout_of(Out out, File &hold)
     return {};
 }
 
+// ROWSUMS_COMMAND's words, separated by semicolons as a CMake list is, so
+// that a word may hold spaces; or the program built beside the tests, a
+// word of its own.
 std::vector<std::string> command_from(const char *words)
 {
+    if (!words)
+        return {ROWSUMS_PROGRAM};
     std::vector<std::string> argv;
-    std::string_view rest = words ? words : ROWSUMS_PROGRAM;
+    std::string_view rest = words;
     while (!rest.empty()) {
-        std::size_t at = std::min(rest.find(' '), rest.size());
+        std::size_t at = std::min(rest.find(';'), rest.size());
         if (at > 0)
             argv.emplace_back(rest.substr(0, at));
         rest.remove_prefix(std::min(at + 1, rest.size()));

@@ -14,8 +14,9 @@ using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
 // What starts the program under test: ROWSUMS_COMMAND, words separated by
-// spaces (what runs it here, if anything, and the program: "qemu-arm
-// build/arm32/rowsums"), or else the program built beside the tests.
+// semicolons, as CMake writes a list (what runs it here and its arguments,
+// if anything, then the program: "qemu-arm;build/arm32/rowsums"), so that
+// any word may hold spaces; or else the program built beside the tests.
 extern const std::vector<std::string> command;
 
 // What the program under test was built for: ROWSUMS_PLATFORM, "native"

@@ -1,10 +1,13 @@
 // Where a browser test file runs, and what each of its tests starts from.
 // ROWSUMS_ENGINE names one set-up of tests/setups.json (chromium when
 // unset), ROWSUMS_SITE the built site's folder.  The file's browser is
-// launched once, the site served once; each test then has a browser context
-// of its own (its own storage, worker and caches, so that no test meets
-// what another left) with the site open in a tab, `page`.  Whatever a tab
-// raises, logs as an error or finds against its policy fails the test.
+// launched once, with a tab; each test then has the site served at an
+// origin of its own (so its own storage, worker and caches, all of which a
+// browser keys by origin: no test meets what another left), open in that
+// tab, `page`.  An origin costs a page load; a browser context of its own
+// would cost three or four.
+// Whatever a tab raises, logs as an error or finds against its policy fails
+// the test.
 //
 // test(name, [where], fn) registers a test for the set-ups that where
 // admits: each of its fields (browser, screen) names the set-up's value, or
@@ -41,39 +44,39 @@ export const launch = { chromium, firefox }[setup.browser];
 export const desktop = { screen: 'desktop' };
 
 export let browser; // this file's
-export let host; // the site, served
-export let page; // this test's tab, the site open in it
-let context; // this test's browser context
+export let host; // the site, served at this test's own origin
+export let page; // the tab most tests use, the site open in it
+const tabs = []; // the tabs this test opened beside it
 export const errors = []; // what this test's tabs raised
 // Steps a test set up beside its tab, undone however it ends.
 export const undo = [];
 
-after(async () => {
-    await browser?.close();
-    host?.server.close();
-});
+after(async () => browser?.close());
 
 beforeEach(async () => {
     // Launched for the first test, so that a file without one for this
     // set-up starts nothing.
     if (!browser) {
         assert.ok(site, 'ROWSUMS_SITE must name the built site');
-        host = await serve(site);
         browser = await puppeteer.launch({
             headless: true,
             timeout: patience,
             ...launch(),
         });
+        page = await newTab(browser, { viewport, errors });
     }
     errors.length = 0;
-    host.asked.length = 0;
-    context = await browser.createBrowserContext();
-    page = await tab();
+    host = await serve(site);
+    await page.bringToFront();
     await page.goto(host.origin, { waitUntil: 'load' });
 });
 afterEach(async () => {
     for (const step of undo.splice(0).reverse()) await step();
-    await context.close(); // what its tabs would still say is dropped
+    // What its tabs would still say is dropped with them.
+    for (const t of tabs.splice(0)) if (!t.isClosed()) await t.close();
+    await page.goto('about:blank'); // nothing more of it, before its host goes
+    host.server.close();
+    host.server.closeAllConnections();
     assert.deepEqual(
         errors.filter((e) => !allowed.some((a) => a.test(e))),
         [],
@@ -89,20 +92,6 @@ export const allowErrors = (pattern) => allowed.push(pattern);
 // A refusal of the page's policy, as the page's listener and the browsers
 // log it.
 export const refusal = /^CSP: |Content.Security.Policy|Refused to /;
-
-// What Chromium refuses in a context of a test's own (it is incognito),
-// installing the page among them: the rest of this test's tabs open in the
-// browser's own profile, which only this test of its file may use.
-export async function inProfile() {
-    const own = context;
-    context = browser.defaultBrowserContext();
-    const there = await context.pages();
-    undo.push(async () => {
-        for (const t of await context.pages())
-            if (!there.includes(t)) await t.close();
-        context = own;
-    });
-}
 
 const admits = (where) =>
     Object.entries(where).every(([field, value]) =>
@@ -125,10 +114,13 @@ process.on('exit', () => {
     process.exitCode = 1;
 });
 
-// A tab in this test's context, whose errors fail the test; world, if
+// A tab of this test's beside page, whose errors fail the test; world, if
 // given, changes the page's world before any of its scripts run.
-export const tab = (world, args) =>
-    newTab(context, { viewport, errors, world, args });
+export async function tab(world, args) {
+    const t = await newTab(browser, { viewport, errors, world, args });
+    tabs.push(t);
+    return t;
+}
 
 // Opens url (the site's by default) in a tab of its own.
 export async function opened(world, url = host.origin, args = []) {
