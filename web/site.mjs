@@ -67,12 +67,7 @@ function built(web, name, ...options) {
     try {
         return execFileSync(
             process.env.ESBUILD ?? 'esbuild',
-            [
-                join(web, name),
-                '--minify',
-                '--log-level=error',
-                ...options,
-            ],
+            [join(web, name), '--minify', '--log-level=error', ...options],
             { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] },
         );
     } catch (e) {
