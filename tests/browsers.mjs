@@ -57,7 +57,9 @@ const compressors = {
 // each field defaulting to what the file would get: status (a 404 for a
 // file that is missing, a 301 or 302 to location), type (the
 // Content-Type, a charset included), body (bytes changed or put in its
-// place) and etag (one that never changes, whatever the bytes).  The test
+// place), headers of its own, and etag (one that never changes, whatever
+// the bytes); './' is
+// the folder's own address, else answered as index.html.  The test
 // may change answers while the host runs.  With encoding (gzip or br) it
 // compresses what it serves, as most hosts do, and headers go with every
 // answer.  asked lists every name asked for; sent, each answer's name,
@@ -66,8 +68,10 @@ export async function serve(folder, answers = {}, { encoding, headers } = {}) {
     const asked = [];
     const sent = [];
     const server = createServer((req, res) => {
-        const name =
-            new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
+        const path = new URL(req.url, 'http://x').pathname.slice(1);
+        const name = path || 'index.html';
+        // The folder's own address is index.html, but for answers['./'].
+        const instead = (!path && answers['./']) || answers[name];
         asked.push(name);
         let found;
         try {
@@ -75,15 +79,19 @@ export async function serve(folder, answers = {}, { encoding, headers } = {}) {
         } catch {
             found = false; // the folder is gone: a site taken away
         }
-        const ok = found || answers[name]?.body !== undefined;
+        const ok = found || instead?.body !== undefined;
         const answer = {
             status: ok ? 200 : 404,
             type: ok
                 ? (types[extname(name)] ?? 'application/octet-stream')
                 : 'text/plain',
-            ...answers[name],
+            ...instead,
         };
-        const head = { 'Content-Type': answer.type, ...headers };
+        const head = {
+            'Content-Type': answer.type,
+            ...headers,
+            ...answer.headers,
+        };
         let body = '';
         if (answer.location) {
             head.Location = answer.location;

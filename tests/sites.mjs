@@ -13,8 +13,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { worker } from '../web/site.mjs';
 import { serve } from './browsers.mjs';
-import { prompts, shows } from './page.mjs';
-import { opened, site, undo } from './setup.mjs';
+import assert from 'node:assert/strict';
+import { prompts, readmeSession, shows } from './page.mjs';
+import { allowErrors, opened, site, undo } from './setup.mjs';
 
 // The built page, and its program's block in it.
 export const builtPage = () => readFileSync(join(site, 'index.html'), 'utf8');
@@ -66,18 +67,18 @@ export const drop = (own, folder) => {
     rmSync(folder, { recursive: true, force: true });
 };
 
-// Which release a load of the page got: its heading.
+// Which release a load of the page got: its heading, and its foot.
 export const release = (t) => t.$eval('h1', (h) => h.textContent);
+export const foot = (t) => t.$eval('footer', (f) => f.textContent);
 // The next release of the site in folder, at the same address: its
-// heading changed, and its service worker made for it.
+// heading changed, its foot naming it, and its service worker made for it.
 export function publish(folder) {
     const index = join(folder, 'index.html');
     writeFileSync(
         index,
-        readFileSync(index, 'utf8').replace(
-            '<h1>rowsums</h1>',
-            '<h1>rowsums, again</h1>',
-        ),
+        readFileSync(index, 'utf8')
+            .replace('<h1>rowsums</h1>', '<h1>rowsums, again</h1>')
+            .replace(/(<footer><p>rowsums [^<]*)/, '$1, again'),
     );
     worker(
         folder,
@@ -94,3 +95,67 @@ export const cachedAlone = (t, folder) =>
         { polling: 50 },
         version(folder),
     );
+
+// Waits until the worker of the release the host has now has tried to
+// install, and given up.
+const refused = (t) =>
+    t.evaluate(async () => {
+        const r = await navigator.serviceWorker.ready;
+        await r.update().catch(() => {});
+        const trying = r.installing;
+        if (trying)
+            await new Promise((done) =>
+                trying.addEventListener('statechange', () => {
+                    if (trying.state !== 'installing') done();
+                }),
+            );
+    });
+
+// A kept release, then the next published on a host that does to it what
+// fault (answers given the folder) says: if the bytes still come as the
+// build made them, it installs as it is served; if not, the release in use
+// goes on, visit after visit, and the next is kept once the host is
+// mended.  Either way it is shown on the next visit, online and offline,
+// kept clean of the host's status, redirect and headers.
+export async function servedBy(fault, installs) {
+    allowErrors(/./); // the browser's word for each refusal of the host's
+    const folder = scratch();
+    const answers = {};
+    const { own, t } = await kept(folder, { answers });
+    publish(folder);
+    Object.assign(answers, fault(folder));
+    if (installs) {
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+    } else {
+        // The release in use goes on, visit after visit; mended, the
+        // next is kept on the first visit after.
+        for (let visit = 0; visit < 2; visit++) {
+            await t.reload({ waitUntil: 'load' });
+            await shows(t, prompts[0]);
+            assert.equal(await release(t), 'rowsums');
+            await refused(t);
+        }
+        for (const n of Object.keys(answers)) delete answers[n];
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+    }
+    await cachedAlone(t, folder);
+    // Shown on the next visit, online and offline.
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    assert.equal(await release(t), 'rowsums, again');
+    assert.deepEqual(
+        await t.evaluate(async (v) => {
+            const c = await caches.open(`rowsums-${v}`);
+            const r = await c.match('./');
+            return [r.status, r.redirected, r.headers.get('Content-Type')];
+        }, version(folder)),
+        [200, false, 'text/html; charset=utf-8'],
+    );
+    own.server.close();
+    own.server.closeAllConnections();
+    await t.reload({ waitUntil: 'load' });
+    await readmeSession(t);
+    assert.match(await foot(t), /, again$/);
+}

@@ -5,7 +5,14 @@
 // the page has all it needs by then, it tells a new release that has come
 // that it may take over for the next load.  Opened as a file, the page has
 // no worker and is no app.
+import { tell } from './status.js';
+
 let offered = false; // whether they have been asked for
+let toldChanged = false;
+const tellOnce = (...parts) => {
+    if (!toldChanged) tell(...parts);
+    toldChanged = true;
+};
 
 export function offerOffline() {
     if (offered) return;
@@ -18,9 +25,24 @@ export function offerOffline() {
         document.head.append(
             Object.assign(document.createElement('link'), { rel, href }),
         );
-    if (!('serviceWorker' in navigator)) return;
+    // No worker where the browser keeps nothing for the page: cookies
+    // blocked, or a sandboxed frame, where even asking throws.
+    let workers;
+    try {
+        workers = navigator.cookieEnabled && navigator.serviceWorker;
+    } catch {
+        return;
+    }
+    if (!workers) return;
+    // A worker that cannot keep this page because the host changed it says
+    // so, and the page tells its reader, once, if no worker keeps it yet.
+    workers.addEventListener('message', (e) => {
+        if (e.data === 'host changed the page' && !workers.controller)
+            tellOnce(['changed']);
+    });
+    workers.startMessages();
     const takeOver = (worker) => worker && worker.postMessage('take over');
-    navigator.serviceWorker.register('sw.js').then(
+    workers.register('sw.js').then(
         (registration) => {
             takeOver(registration.waiting);
             registration.addEventListener('updatefound', () => {

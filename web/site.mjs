@@ -84,8 +84,13 @@ export function page(program, version, web = here) {
     const boot = `\n${inert(built(web, 'boot.js'), 'script', 'boot.js')}`;
     const module = `\n${inert(built(web, 'page.js', '--bundle', '--format=esm'), 'script', 'page.js')}`;
     const base64 = program.toString('base64').replace(/.{1,76}/g, '$&\n');
+    // In ASCII, as esbuild writes the code: the page's bytes, its text and
+    // its hashes are then the same under any charset a host may claim.
     let html = once(
-        readFileSync(join(web, 'index.html'), 'utf8'),
+        readFileSync(join(web, 'index.html'), 'utf8').replace(
+            /[^\0-\x7f]/gu,
+            (c) => `&#x${c.codePointAt(0).toString(16).toUpperCase()};`,
+        ),
         '@VERSION@',
         version,
         'index.html',
@@ -127,6 +132,11 @@ export function page(program, version, web = here) {
         `style-src 'sha256-${sha256(style)}'`,
         where,
     );
+    const wide = /[^\0-\x7f]/u.exec(html);
+    if (wide)
+        throw new Refused(
+            `index.html: ${JSON.stringify(wide[0])} is not ASCII, at ${JSON.stringify(html.slice(wide.index - 40, wide.index))}`,
+        );
     return html;
 }
 

@@ -5,10 +5,21 @@
 // (web/site.mjs): a file that came other than the build made it (cut short,
 // a host's fallback page, a file of another release) is refused, and with
 // it the whole release, so that the one in use goes on until the host has
-// the new one whole.
+// the new one whole.  What it keeps is a response of its own: the verified
+// bytes with the headers the build gives each file, never the host's
+// status, headers, address or redirect.
 const VERSION = '@VERSION@';
 const INTEGRITY = JSON.parse('@INTEGRITY@');
 const CACHE = `rowsums-${VERSION}`;
+
+// Each file's type, by its extension, as the build made it.
+const TYPES = {
+    html: 'text/html; charset=utf-8',
+    webmanifest: 'application/manifest+json',
+    svg: 'image/svg+xml',
+    png: 'image/png',
+};
+const type = (name) => TYPES[name.slice(name.lastIndexOf('.') + 1)];
 
 // Where each file is, from the worker's own folder: the page as the folder
 // itself, the address it is opened at, whose copy the browser already has.
@@ -18,7 +29,7 @@ const url = (name) =>
 // A file of the release, as the build made it.  First revalidated, so that
 // a file the browser has already is not its bytes again; then, if what came
 // is not the build's, fetched afresh, past a cache or a validator that may
-// be stale.
+// be stale.  A redirect within the site is followed to the bytes.
 async function fetched(name) {
     for (const cache of ['no-cache', 'reload']) {
         try {
@@ -26,20 +37,53 @@ async function fetched(name) {
                 cache,
                 integrity: INTEGRITY[name],
             });
-            if (response.ok) return response;
+            if (response.ok && new URL(response.url).origin === location.origin)
+                return new Response(await response.arrayBuffer(), {
+                    headers: { 'Content-Type': type(name) },
+                });
         } catch {
             // not the build's file, or no network: once more, or give up
         }
     }
-    throw new Error(`rowsums: ${name} did not come as this release has it`);
+    throw new Error(name);
+}
+
+// Every file of the release, verified, into its cache, or none of them.
+// Resolves to the names that did not come as the release has them.
+async function keep() {
+    const names = Object.keys(INTEGRITY);
+    const got = await Promise.allSettled(names.map(fetched));
+    const lost = names.filter((_, i) => got[i].status === 'rejected');
+    if (lost.length) return lost;
+    const c = await caches.open(CACHE);
+    await Promise.all(names.map((n, i) => c.put(url(n), got[i].value)));
+    return [];
+}
+
+// The host serves a page, but not this release's: it changed it (a banner,
+// a script of its own).  The pages that are open are told; one that no
+// worker keeps yet says so.
+async function changed() {
+    try {
+        if (!(await fetch(url('index.html'), { cache: 'no-cache' })).ok) return;
+    } catch {
+        return; // no page at all: nothing the host changed
+    }
+    const pages = await clients.matchAll({
+        includeUncontrolled: true,
+        type: 'window',
+    });
+    for (const page of pages) page.postMessage('host changed the page');
 }
 
 self.addEventListener('install', (e) => {
-    const names = Object.keys(INTEGRITY);
     e.waitUntil(
-        Promise.all(names.map(fetched)).then(async (responses) => {
-            const c = await caches.open(CACHE);
-            await Promise.all(names.map((n, i) => c.put(url(n), responses[i])));
+        keep().then(async (lost) => {
+            if (lost.includes('index.html')) await changed();
+            if (lost.length)
+                throw new Error(
+                    `rowsums: ${lost} did not come as this release has them`,
+                );
         }),
     );
 });
@@ -76,10 +120,10 @@ self.addEventListener('fetch', (e) => {
             ? 'index.html'
             : Object.keys(INTEGRITY).find((n) => url(n) === at.href);
     if (!name) return;
-    e.respondWith(
-        caches
-            .open(CACHE)
-            .then((c) => c.match(url(name)))
-            .then((cached) => cached || fetch(request)),
-    );
+    // A file missing from the cache (the browser dropped it, and kept the
+    // worker) is the network's for this visit, and the cache is filled
+    // again from verified files for the next.
+    const cached = caches.open(CACHE).then((c) => c.match(url(name)));
+    e.respondWith(cached.then((r) => r || fetch(request)));
+    e.waitUntil(cached.then((r) => r || keep()));
 });

@@ -39,6 +39,9 @@ export const words = {
             'one this browser can run (it may be damaged). Reload the ' +
             'page; if that does not help, the site needs mending.',
         failed: 'rowsums could not start. Reload the page.',
+        changed:
+            'This copy of rowsums cannot be kept for offline use: the ' +
+            "site's host changed the page on its way here.",
     },
     fa: {
         switchTo: 'English',
@@ -68,5 +71,8 @@ export const words = {
             'این مرورگر بتواند اجرا کند (شاید آسیب دیده باشد). صفحه را ' +
             'دوباره بارگذاری کنید؛ اگر فایده نداشت، سایت باید درست شود.',
         failed: 'rowsums اجرا نشد. صفحه را دوباره بارگذاری کنید.',
+        changed:
+            'این نسخهٔ rowsums را نمی‌شود برای استفادهٔ آفلاین نگه داشت، ' +
+            'چون میزبان سایت صفحه را در راه تغییر داده است.',
     },
 };

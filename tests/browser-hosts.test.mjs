@@ -1,0 +1,115 @@
+// Hosts that serve the page wrongly but whole: a redirect of its folder,
+// the wrong type or charset; a host that changes every page; a cache the
+// browser dropped; a sandboxed frame.  What the worker keeps is what it
+// verified, with the headers the build gives.
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { serve } from './browsers.mjs';
+import { prompts, readmeSession, says, shows, status } from './page.mjs';
+import { allowErrors, desktop, opened, site, test, undo } from './setup.mjs';
+import { cachedAlone, kept, scratch, servedBy } from './sites.mjs';
+
+const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
+const changedPage =
+    'This copy of rowsums cannot be kept for offline use: the ' +
+    "site's host changed the page on its way here.";
+
+// Each row: what the host does to the next release, as answers: its bytes
+// still come as the build made them, so it installs as it is served.
+const hosts = [
+    [
+        'answers its folder with a 301',
+        () => ({ './': { status: 301, location: 'index.html' } }),
+    ],
+    [
+        'answers its folder with a 302',
+        () => ({ './': { status: 302, location: 'index.html' } }),
+    ],
+    [
+        'serves the page as text/plain',
+        () => ({ 'index.html': { type: 'text/plain' } }),
+    ],
+    [
+        'serves the page as application/octet-stream',
+        () => ({ 'index.html': { type: 'application/octet-stream' } }),
+    ],
+    [
+        'serves the page as iso-8859-1',
+        () => ({ 'index.html': { type: 'text/html; charset=iso-8859-1' } }),
+    ],
+];
+for (const [what, fault] of hosts)
+    test(`a host that ${what}`, desktop, () => servedBy(fault, 'installs'));
+
+// A first visit to a host that claims an old server's default charset: the
+// page reads the same in it, its policy's hashes hold, and it runs.
+test('a first visit served as iso-8859-1 runs', async () => {
+    const host = await serve(site, {
+        'index.html': { type: 'text/html; charset=iso-8859-1' },
+    });
+    undo.push(() => host.server.close());
+    const t = await opened(undefined, host.origin);
+    await readmeSession(t);
+});
+
+// A host that changes every page: the page runs, and says once why it
+// will not work offline, in the page's language.
+test('a host that changes the page is told of', desktop, async () => {
+    const changing = await serve(site, {
+        'index.html': {
+            body: page(site).replace('</body>', '<div>Ad</div></body>'),
+        },
+    });
+    undo.push(() => changing.server.close());
+    const t = await opened(undefined, changing.origin);
+    await says(t, changedPage);
+    await t.click('#language');
+    await says(t, 'این نسخهٔ rowsums را نمی‌شود برای استفادهٔ آفلاین');
+    await t.click('#language');
+    await t.click('#terminal');
+    await readmeSession(t);
+    assert.equal(await status(t), 'rowsums ended with exit status 0.');
+    allowErrors(/./); // the browser's word for the worker's refusal
+});
+
+// The browser drops the cache and keeps the worker: the next visit comes
+// from the network and fills the cache again, and offline works after it.
+test('a cache the browser lost is filled again', async () => {
+    const folder = scratch();
+    const { own, t } = await kept(folder);
+    await t.evaluate(async () => {
+        for (const k of await caches.keys()) await caches.delete(k);
+    });
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    await cachedAlone(t, folder);
+    own.server.close();
+    own.server.closeAllConnections();
+    await t.reload({ waitUntil: 'load' });
+    await readmeSession(t);
+});
+
+// In a frame sandboxed without its origin, the page runs without offline,
+// and throws nothing.
+test('in a sandboxed frame, it runs without offline', async () => {
+    allowErrors(/favicon|404/); // the framing page's own icon, which it has not
+    const framing = await serve(site, {
+        'frame.html': {
+            type: 'text/html',
+            body: '<iframe sandbox="allow-scripts" src="./" width="900" height="700"></iframe>',
+        },
+    });
+    undo.push(() => framing.server.close());
+    const t = await opened(undefined, `${framing.origin}frame.html`);
+    const frame = await (await t.waitForSelector('iframe')).contentFrame();
+    await frame.waitForFunction(
+        (text) => document.getElementById('log').textContent === text,
+        {},
+        prompts[0],
+    );
+    assert.deepEqual(
+        readdirSync(site).filter((f) => framing.asked.includes(f)),
+        ['index.html'],
+    );
+});
