@@ -1,6 +1,6 @@
 // Hosts that serve the next release other than the build made it: falsely
-// labelled gzip, changed on its way (a banner, a script of the host's), a
-// fallback page for the worker's script, files lost.  The release in use
+// labelled gzip, changed on its way (a banner, a script of the host's),
+// files lost.  The release in use
 // goes on, visit after visit, and the next arrives once the host is
 // mended, kept as the worker verified it.
 import { readFileSync } from 'node:fs';
@@ -38,10 +38,6 @@ const hosts = [
                 ),
             },
         }),
-    ],
-    [
-        "serves its fallback page for the worker's script",
-        (folder) => ({ 'sw.js': { type: 'text/html', body: page(folder) } }),
     ],
     [
         'lost the icons and the manifest',

@@ -41,6 +41,11 @@ test('a first visit is one response', desktop, async () => {
     const files = readdirSync(site);
     for (const asked of new Set(own.asked))
         assert.ok(files.includes(asked), `it asked for ${asked}`);
+    // The worker's script once, as it registers.
+    assert.deepEqual(
+        own.sent.filter((a) => a.name === 'sw.js').map((a) => a.status),
+        [200],
+    );
 });
 
 // Other pages and files under the worker's folder are the host's.

@@ -42,8 +42,10 @@ export function offerOffline() {
     });
     workers.startMessages();
     const takeOver = (worker) => worker && worker.postMessage('take over');
+    const keeper = workers.controller; // on a visit after the first
     workers.register('sw.js').then(
         (registration) => {
+            keeper?.postMessage('look for a release');
             takeOver(registration.waiting);
             registration.addEventListener('updatefound', () => {
                 const worker = registration.installing;

@@ -93,7 +93,23 @@ self.addEventListener('install', (e) => {
 // release's throughout.
 self.addEventListener('message', (e) => {
     if (e.data === 'take over') self.skipWaiting();
+    else if (e.data === 'look for a release') e.waitUntil(look());
 });
+
+// A visit's look for a new release.  A worker script the browser refused
+// once (served as text/plain, or labelled gzip falsely) stays in its HTTP
+// cache, and a host's 304 would hand that copy to every look after, for
+// ever: a refused look fetches the script past that cache, and looks again.
+// The page may not fetch it itself: its policy lets it connect nowhere.
+const look = () =>
+    registration
+        .update()
+        .catch(() =>
+            fetch('sw.js', { cache: 'reload' }).then(() =>
+                registration.update(),
+            ),
+        )
+        .catch(() => {});
 
 self.addEventListener('activate', (e) => {
     const old = (k) => k.startsWith('rowsums-') && k !== CACHE;
