@@ -178,7 +178,7 @@ for (const [what, t] of Object.entries(ms))
 // Each goal: what, the figure, and the most it may be.
 const raw = ms['first visit, raw'];
 const goals = [
-    ['first visit, raw / the floor computed', raw / computed, 1.15],
+    ['first visit, raw / the floor computed', raw / computed, 1.1],
     [
         'first visit, raw / six files',
         raw / ms['six files (430e563), raw'],

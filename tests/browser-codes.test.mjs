@@ -1,12 +1,14 @@
 // What the line shows as a code: characters that draw nothing, turn text
 // around or pass for a space, shown as they are typed and handed over as
 // they are.
+import assert from 'node:assert/strict';
 import {
     exited,
     failed,
     keys,
     notInt,
     prompts,
+    says,
     shown,
     shows,
     typeText,
@@ -53,3 +55,41 @@ for (const [what, typed, echo, got] of unseen)
         );
         await exited(page, 1);
     });
+
+// Where each character of the log's codes is drawn, from the left: what the
+// line showed as ^[, the log shows as ^[ too, between Persian letters.
+const codesDrawn = (t) =>
+    t.$$eval('#log .typed .code', (codes) =>
+        codes.map((c) =>
+            [...c.firstChild.data].map((_, i) => {
+                const r = document.createRange();
+                r.setStart(c.firstChild, i);
+                r.setEnd(c.firstChild, i + 1);
+                return r.getBoundingClientRect().left;
+            }),
+        ),
+    );
+
+test('a code between Persian letters keeps its order in the log', async () => {
+    for (const language of ['en', 'fa']) {
+        if (language === 'fa') await page.click('#language');
+        for (const c of ['\x1b', '\x1c', '\x1d', '\x1e', '\x1f', '\x7f']) {
+            await page.click('#again').catch(() => {});
+            await shows(page, prompts[0]);
+            await typeText(page, `سلام${c}دنیا`);
+            await keys(page, 'Enter');
+            await page.waitForSelector('#log .typed .code');
+            const [xs] = await codesDrawn(page);
+            assert.ok(
+                xs[0] < xs[1],
+                `${JSON.stringify(c)} in ${language}: ${xs}`,
+            );
+            await says(
+                page,
+                language === 'en'
+                    ? 'rowsums ended with exit status 1.'
+                    : 'اجرای rowsums با وضعیت خروج ۱ تمام شد.',
+            );
+        }
+    }
+});

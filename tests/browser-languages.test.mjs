@@ -105,7 +105,7 @@ for (const [languages, shaped] of [
 test('in Persian: the README session, its status, axe', async () => {
     const t = await inLanguages(['fa-IR']);
     await shows(t, prompts[0]);
-    assert.equal(await t.title(), 'rowsums: جمع سطرهای ماتریس');
+    assert.equal(await t.title(), 'rowsums: مجموع سطرهای ماتریس ۲×۲');
     assert.deepEqual(await violations(t), []);
     for (const entry of ['12', '-5', '7', '30']) await keys(t, entry, 'Enter');
     await shows(
@@ -139,7 +139,7 @@ const persianStatus = [
     [
         'a large paste',
         (t) => paste(t, `${'\n'.repeat(11)}5`),
-        '۱۱ سطر جای‌گذاری شد.',
+        '۱۱ خط جای‌گذاری شد.',
     ],
     [
         'Persian digits typed',
@@ -208,8 +208,35 @@ test('in Persian, a failed start says so', async () => {
     });
     await says(
         t,
-        'این مرورگر نمی‌تواند rowsums را اجرا کند: WebAssembly ندارد.',
+        'این مرورگر نمی‌تواند rowsums را اجرا کند، چون از WebAssembly پشتیبانی نمی‌کند.',
     );
+    // Each «،» between two Latin names stands where a right-to-left reader
+    // meets it: at the left of the name before it, on its line, wherever
+    // the line breaks.
+    for (const width of [320, 360, 412, 1000]) {
+        await t.setViewport({ ...viewport, width });
+        const misplaced = await t.$eval('#status', (status) => {
+            const text = status.firstChild;
+            const box = (from, to) => {
+                const r = document.createRange();
+                r.setStart(text, from);
+                r.setEnd(text, to);
+                return r.getClientRects()[0];
+            };
+            const wrong = [];
+            for (const m of text.data.matchAll(/([A-Za-z]+)\u060c/g)) {
+                const before = box(m.index, m.index + m[1].length);
+                const comma = box(m.index + m[1].length, m.index + m[0].length);
+                if (
+                    Math.abs(comma.top - before.top) > 2 ||
+                    comma.right > before.left + 1
+                )
+                    wrong.push(`${m[1]}، at ${comma.left}..${comma.right}`);
+            }
+            return wrong;
+        });
+        assert.deepEqual(misplaced, [], `at ${width} px`);
+    }
     await t.close();
 });
 

@@ -56,14 +56,22 @@ test('control characters are shown, never obeyed', desktop, async () => {
             failed(1, 1, notInt),
     );
     await exited(page, 1);
-    // Nothing but the text and the spans that colour its streams.
+    // Nothing but the text, the spans that colour its streams and those
+    // that keep each code in order.
     assert.deepEqual(
         await page.$$eval('#log *:not(#entry)', (elements) =>
             [
                 ...new Set(elements.map((e) => `${e.tagName} ${e.className}`)),
             ].sort(),
         ),
-        ['DIV ', 'DIV stderr', 'SPAN stderr', 'SPAN stdout', 'SPAN typed'],
+        [
+            'DIV ',
+            'DIV stderr',
+            'SPAN code',
+            'SPAN stderr',
+            'SPAN stdout',
+            'SPAN typed',
+        ],
     );
 });
 

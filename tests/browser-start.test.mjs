@@ -18,6 +18,7 @@ import {
     tab,
     test,
     undo,
+    viewport,
 } from './setup.mjs';
 import { builtPage, programBlock } from './sites.mjs';
 
@@ -102,6 +103,16 @@ test('a browser without WebAssembly is told so', async () => {
     });
     await says(t, 'This browser cannot run rowsums: it has no WebAssembly.');
     assert.equal(await screen(t), '');
+    // In the first screen, on the smallest phone too: not under the empty
+    // terminal.
+    await t.setViewport({ ...viewport, width: 320, height: 568 });
+    const box = await t.$eval('#status', (e) =>
+        e.getBoundingClientRect().toJSON(),
+    );
+    assert.ok(
+        box.top >= 0 && box.bottom <= 568,
+        `the sentence is at ${box.top}..${box.bottom}`,
+    );
     await t.close();
 });
 

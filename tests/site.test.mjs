@@ -184,3 +184,18 @@ test('wasi.js answers the calls rowsums.wasm imports', async () => {
     assert.match(output, /majmooe satr aval : 7\nmajmooe satr dovom: 37\n$/);
     assert.deepEqual(answered, imported);
 });
+
+// One manifest serves both languages: it says truly what its own words
+// are, and the page describes itself to whoever lists it.
+test('the manifest says its language, the page describes itself', () => {
+    const manifest = JSON.parse(
+        readFileSync(join(process.env.ROWSUMS_SITE, 'manifest.webmanifest')),
+    );
+    assert.equal(manifest.lang, 'en');
+    assert.equal(manifest.dir, 'ltr');
+    assert.match(manifest.description, /^[\x20-\x7e×]+$/);
+    assert.match(
+        readFileSync(join(process.env.ROWSUMS_SITE, 'index.html'), 'utf8'),
+        /<meta name="description" content="Asks for a 2&times;2 matrix[^"]+">/,
+    );
+});

@@ -6,14 +6,22 @@
 // module scripts, or one that could not read this one.  The module runs
 // before the document is loaded, and says so (rowsumsRan); from then on it
 // speaks for itself.
-const titles = { en: 'rowsums', fa: 'rowsums: جمع سطرهای ماتریس' };
+const titles = {
+    en: 'rowsums: row sums of a 2×2 matrix',
+    fa: 'rowsums: مجموع سطرهای ماتریس ۲×۲',
+};
+const descriptions = {
+    en: 'Asks for a 2×2 matrix of whole numbers and prints the sum of each row.',
+    fa: 'یک ماتریس صحیح ۲×۲ را می‌پرسد و مجموع هر سطر آن را چاپ می‌کند.',
+};
 const notRun = {
     en:
         'rowsums could not start: this browser did not run its script. ' +
         'Try it in a current Chrome, Edge, Firefox or Safari.',
     fa:
-        'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد. آن را ' +
-        'در نسخهٔ تازهٔ Chrome، Edge، Firefox یا Safari باز کنید.',
+        'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد. این ' +
+        'صفحه را در نسخهٔ به‌روز Chrome،\u200f Edge،\u200f Firefox یا ' +
+        'Safari باز کنید.',
 };
 
 // The page's language, and the direction that goes with it; page.js calls
@@ -23,6 +31,9 @@ window.rowsumsLanguage = (language) => {
     html.lang = language;
     html.dir = language === 'fa' ? 'rtl' : 'ltr';
     document.title = titles[language];
+    document
+        .querySelector('meta[name="description"]')
+        ?.setAttribute('content', descriptions[language]);
 };
 
 window.rowsumsLanguage(
@@ -43,6 +54,7 @@ window.rowsumsLanguage(
 
 document.addEventListener('DOMContentLoaded', () => {
     if (window.rowsumsRan) return;
+    document.documentElement.classList.add('unstartable'); // page.css
     document.getElementById('status').textContent =
         notRun[document.documentElement.lang] || notRun.en;
 });

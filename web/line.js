@@ -6,7 +6,7 @@
 // screen as it was typed, with every character that draws nothing shown as
 // its code; Ctrl-D (or "End input") hands over a partial line or, on an
 // empty line, ends the input; Ctrl-C with nothing selected stops the run.
-import { notation, show, unseen, whenBlockStarts } from './log.js';
+import { inPieces, notation, show, unseen, whenBlockStarts } from './log.js';
 import { endInput, interrupt, running, submit } from './run.js';
 
 const terminal = document.getElementById('terminal');
@@ -111,17 +111,7 @@ function place(from, to = from) {
 }
 
 // The line as text nodes and pieces of notation.
-function rendered(text) {
-    const nodes = [];
-    let last = 0;
-    for (const m of text.matchAll(unseen)) {
-        if (m.index > last) nodes.push(text.slice(last, m.index));
-        nodes.push(codePiece(m[0]));
-        last = m.index + m[0].length;
-    }
-    if (last < text.length) nodes.push(text.slice(last));
-    return nodes;
-}
+const rendered = (text) => inPieces(text, codePiece);
 
 // Sets the field's text, with the caret at the given place.
 export function fill(text, caret = text.length) {

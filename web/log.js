@@ -32,7 +32,28 @@ export function notation(c) {
     return `<U+${code.toString(16).toUpperCase().padStart(4, '0')}>`;
 }
 
-const visible = (text) => text.replace(unseen, notation);
+// text as it is shown: its characters as text, and each one the rule finds
+// as an element that codeOf makes of it, which keeps the order it was
+// typed in whatever surrounds it (page.css isolates .code).
+export function inPieces(text, codeOf) {
+    const nodes = [];
+    let last = 0;
+    for (const m of text.matchAll(unseen)) {
+        if (m.index > last) nodes.push(text.slice(last, m.index));
+        nodes.push(codeOf(m[0]));
+        last = m.index + m[0].length;
+    }
+    if (last < text.length) nodes.push(text.slice(last));
+    return nodes;
+}
+
+// A character as the log shows it: its code.
+function shownCode(c) {
+    const piece = document.createElement('span');
+    piece.className = 'code';
+    piece.textContent = notation(c);
+    return piece;
+}
 
 let line = ''; // what the last line of the terminal shows so far
 
@@ -57,7 +78,7 @@ export function show(text, kind) {
     if (!text) return null;
     const piece = document.createElement('span');
     piece.className = kind;
-    piece.textContent = visible(text);
+    piece.append(...inPieces(text, shownCode));
     if (!log.lastElementChild || line === '') {
         // Made whole before it is shown: one addition to the log.
         const block = document.createElement('div');

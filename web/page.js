@@ -61,6 +61,12 @@ async function load() {
     }
 }
 
+// Says why the page cannot start, where the empty terminal stood.
+function cannotStart(word) {
+    document.documentElement.classList.add('unstartable');
+    tell([word]);
+}
+
 window.rowsumsRan = true; // for boot.js
 
 // The switch to the other language: at once, without a reload or a word to
@@ -86,7 +92,7 @@ language.hidden = false;
 showLanguage();
 
 if (typeof WebAssembly !== 'object') {
-    tell(['noWebAssembly']);
+    cannotStart('noWebAssembly');
 } else {
     tell(['loading']);
     load().then(
@@ -95,6 +101,6 @@ if (typeof WebAssembly !== 'object') {
             again.addEventListener('click', () => start(program));
             start(program);
         },
-        (e) => tell([e instanceof Unstartable ? e.message : 'failed']),
+        (e) => cannotStart(e instanceof Unstartable ? e.message : 'failed'),
     );
 }
