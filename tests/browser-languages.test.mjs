@@ -107,6 +107,22 @@ test('in Persian: the README session, its status, axe', async () => {
     await shows(t, prompts[0]);
     assert.equal(await t.title(), 'rowsums: مجموع سطرهای ماتریس ۲×۲');
     assert.deepEqual(await violations(t), []);
+    // The page's own words carry the page's language wherever they stand:
+    // the field's name where no prompt names it, and the buttons.
+    assert.deepEqual(
+        await t.evaluate(() =>
+            ['entry-words', 'end', 'again'].map((id) => {
+                const e = document.getElementById(id);
+                const words = e.querySelector('.one[lang="fa"]') ?? e;
+                return [words.textContent, words.closest('[lang]').lang];
+            }),
+        ),
+        [
+            ['ورودی', 'fa'],
+            ['پایان ورودی', 'fa'],
+            ['اجرای دوباره', 'fa'],
+        ],
+    );
     for (const entry of ['12', '-5', '7', '30']) await keys(t, entry, 'Enter');
     await shows(
         t,

@@ -202,5 +202,21 @@ test('without JavaScript, only the page says so', async () => {
     const text = await t.evaluate(() => document.body.innerText);
     assert.match(text, /JavaScript turned off/);
     assert.doesNotMatch(text, /loading/);
+    // Said above the empty terminal; each language's sentence a block of
+    // its own.
+    assert.ok(
+        await t.evaluate(() => {
+            const top = (e) => e.getBoundingClientRect().top;
+            const said = [...document.querySelectorAll('p')].find((p) =>
+                p.textContent.includes('JavaScript turned off'),
+            );
+            const [en, fa] = document.querySelectorAll('#status > span');
+            return (
+                top(said) < top(document.getElementById('terminal')) &&
+                top(fa) >= en.getBoundingClientRect().bottom - 0.5
+            );
+        }),
+        'the sentences are not where a reader finds them',
+    );
     await t.close();
 });

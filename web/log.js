@@ -57,9 +57,20 @@ function shownCode(c) {
 
 let line = ''; // what the last line of the terminal shows so far
 
-// The field is labelled by the prompt it answers: the last line shown.
-export function label() {
-    entry.setAttribute('aria-label', line.trim() || pageWords().input);
+// The field is labelled by the prompt it answers, the last line shown, in
+// the program's words; or else, by the page's words for it, which stand
+// outside the terminal and so in the page's language (never as a lang of
+// the field's own, which holds what is typed for the program).
+const words = document.getElementById('entry-words');
+export function label(word = 'input') {
+    if (line.trim()) {
+        entry.setAttribute('aria-label', line.trim());
+        entry.removeAttribute('aria-labelledby');
+    } else {
+        words.textContent = pageWords()[word];
+        entry.setAttribute('aria-labelledby', 'entry-words');
+        entry.removeAttribute('aria-label');
+    }
 }
 
 // What moves the line being typed to the end of a block that starts: set

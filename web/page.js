@@ -74,8 +74,7 @@ window.rowsumsRan = true; // for boot.js
 function showLanguage() {
     language.textContent = pageWords().switchTo;
     language.lang = pageWords() === words.fa ? 'en' : 'fa';
-    if (!running()) entry.setAttribute('aria-label', pageWords().starting);
-    else label();
+    label(running() ? 'input' : 'starting');
     retell();
 }
 language.addEventListener('click', () => {
