@@ -7,7 +7,15 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { serve } from './browsers.mjs';
 import { prompts, readmeSession, says, shows, status } from './page.mjs';
-import { allowErrors, desktop, opened, site, test, undo } from './setup.mjs';
+import {
+    allowErrors,
+    browsersWord,
+    desktop,
+    opened,
+    site,
+    test,
+    undo,
+} from './setup.mjs';
 import { cachedAlone, kept, scratch, servedBy } from './sites.mjs';
 
 const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
@@ -70,7 +78,7 @@ test('a host that changes the page is told of', desktop, async () => {
     await t.click('#terminal');
     await readmeSession(t);
     assert.equal(await status(t), 'rowsums ended with exit status 0.');
-    allowErrors(/./); // the browser's word for the worker's refusal
+    allowErrors(browsersWord); // the browser's word for the worker's refusal
 });
 
 // The browser drops the cache and keeps the worker: the next visit comes

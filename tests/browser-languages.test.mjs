@@ -253,6 +253,15 @@ test('in Persian, a failed start says so', async () => {
         });
         assert.deepEqual(misplaced, [], `at ${width} px`);
     }
+    // In the first screen of the smallest phone.
+    await t.setViewport({ ...viewport, width: 320, height: 568 });
+    const box = await t.$eval('#status', (e) =>
+        e.getBoundingClientRect().toJSON(),
+    );
+    assert.ok(
+        box.top >= 0 && box.bottom <= 568,
+        `at ${box.top}..${box.bottom}`,
+    );
     await t.close();
 });
 

@@ -41,7 +41,7 @@ export async function tab(
     t.setDefaultTimeout(patience);
     if (viewport) await t.setViewport(viewport);
     if (errors) {
-        t.on('pageerror', (e) => errors.push(e.message));
+        t.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
         t.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
         await t.evaluateOnNewDocument(() => {
             document.addEventListener('securitypolicyviolation', (e) =>

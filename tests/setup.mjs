@@ -92,6 +92,9 @@ export const allowErrors = (pattern) => allowed.push(pattern);
 // A refusal of the page's policy, as the page's listener and the browsers
 // log it.
 export const refusal = /^CSP: |Content.Security.Policy|Refused to /;
+// What a browser logs of a host that serves the site wrongly: anything but
+// an error the page did not catch.
+export const browsersWord = /^(?!uncaught: )/;
 
 const admits = (where) =>
     Object.entries(where).every(([field, value]) =>

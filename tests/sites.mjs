@@ -15,7 +15,7 @@ import { worker } from '../web/site.mjs';
 import { serve } from './browsers.mjs';
 import assert from 'node:assert/strict';
 import { prompts, readmeSession, shows } from './page.mjs';
-import { allowErrors, opened, site, undo } from './setup.mjs';
+import { allowErrors, browsersWord, opened, site, undo } from './setup.mjs';
 
 // The built page, and its program's block in it.
 export const builtPage = () => readFileSync(join(site, 'index.html'), 'utf8');
@@ -118,7 +118,7 @@ const refused = (t) =>
 // mended.  Either way it is shown on the next visit, online and offline,
 // kept clean of the host's status, redirect and headers.
 export async function servedBy(fault, installs) {
-    allowErrors(/./); // the browser's word for each refusal of the host's
+    allowErrors(browsersWord); // the browser's word for each refusal of the host's
     const folder = scratch();
     const answers = {};
     const { own, t } = await kept(folder, { answers });
