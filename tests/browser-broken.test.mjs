@@ -7,12 +7,13 @@ import { join } from 'node:path';
 import { prompts, shows } from './page.mjs';
 import { desktop, errors, site, test } from './setup.mjs';
 import {
-    cachedAlone,
     kept,
     publish,
     release,
     scratch,
     version,
+    arrives,
+    refused,
 } from './sites.mjs';
 
 // Each row: how the host serves the next release wrongly, in
@@ -59,18 +60,7 @@ for (const [what, breaks] of breakings)
             await t.reload({ waitUntil: 'load' });
             await shows(t, prompts[0]);
             assert.equal(await release(t), 'rowsums');
-            // Its worker tried, and gave up.
-            await t.evaluate(async () => {
-                const r = await navigator.serviceWorker.ready;
-                await r.update().catch(() => {});
-                const trying = r.installing;
-                if (trying)
-                    await new Promise((done) =>
-                        trying.addEventListener('statechange', () => {
-                            if (trying.state !== 'installing') done();
-                        }),
-                    );
-            });
+            await refused(t); // its worker tried, and gave up
             assert.deepEqual(
                 await t.evaluate(async () => [
                     (await navigator.serviceWorker.ready).waiting,
@@ -79,15 +69,9 @@ for (const [what, breaks] of breakings)
                 [null, [`rowsums-${old}`]],
             );
         }
-        // Mended, it arrives: installed on this load, shown on
-        // the next.
+        // Mended, it arrives: installed on this visit, shown on the next.
         for (const n of Object.keys(answers)) delete answers[n];
-        await t.reload({ waitUntil: 'load' });
-        await shows(t, prompts[0]);
-        await cachedAlone(t, folder);
-        await t.reload({ waitUntil: 'load' });
-        await shows(t, prompts[0]);
-        assert.equal(await release(t), 'rowsums, again');
+        await arrives(t, folder);
         await t.close();
         errors.length = 0; // the worker's refused fetches, as the browser logs them
     });

@@ -22,6 +22,7 @@ import {
     release,
     scratch,
     version,
+    arrives,
 } from './sites.mjs';
 
 test('a new release reaches the second load, whole', async () => {
@@ -57,12 +58,7 @@ test('a new release installs behind an ETag that never changes', async () => {
     );
     const { t } = await kept(folder, { answers });
     publish(folder);
-    await t.reload({ waitUntil: 'load' });
-    await shows(t, prompts[0]);
-    await cachedAlone(t, folder);
-    await t.reload({ waitUntil: 'load' });
-    await shows(t, prompts[0]);
-    assert.equal(await release(t), 'rowsums, again');
+    await arrives(t, folder);
     await t.close();
 });
 

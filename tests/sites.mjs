@@ -96,9 +96,24 @@ export const cachedAlone = (t, folder) =>
         version(folder),
     );
 
+// A visit to the page in tab t, to its first prompt.
+export async function visit(t) {
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+}
+
+// The next release of folder reaches tab t: kept on this visit, shown on
+// the next.
+export async function arrives(t, folder) {
+    await visit(t);
+    await cachedAlone(t, folder);
+    await visit(t);
+    assert.equal(await release(t), 'rowsums, again');
+}
+
 // Waits until the worker of the release the host has now has tried to
 // install, and given up.
-const refused = (t) =>
+export const refused = (t) =>
     t.evaluate(async () => {
         const r = await navigator.serviceWorker.ready;
         await r.update().catch(() => {});
@@ -124,27 +139,17 @@ export async function servedBy(fault, installs) {
     const { own, t } = await kept(folder, { answers });
     publish(folder);
     Object.assign(answers, fault(folder));
-    if (installs) {
-        await t.reload({ waitUntil: 'load' });
-        await shows(t, prompts[0]);
-    } else {
-        // The release in use goes on, visit after visit; mended, the
-        // next is kept on the first visit after.
-        for (let visit = 0; visit < 2; visit++) {
-            await t.reload({ waitUntil: 'load' });
-            await shows(t, prompts[0]);
+    if (!installs) {
+        // The release in use goes on, visit after visit, until mended.
+        for (let n = 0; n < 2; n++) {
+            await visit(t);
             assert.equal(await release(t), 'rowsums');
             await refused(t);
         }
         for (const n of Object.keys(answers)) delete answers[n];
-        await t.reload({ waitUntil: 'load' });
-        await shows(t, prompts[0]);
     }
-    await cachedAlone(t, folder);
-    // Shown on the next visit, online and offline.
-    await t.reload({ waitUntil: 'load' });
-    await shows(t, prompts[0]);
-    assert.equal(await release(t), 'rowsums, again');
+    // Kept on the next visit, shown on the one after, online and offline.
+    await arrives(t, folder);
     assert.deepEqual(
         await t.evaluate(async (v) => {
             const c = await caches.open(`rowsums-${v}`);
