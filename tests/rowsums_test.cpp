@@ -272,6 +272,12 @@ INSTANTIATE_TEST_SUITE_P(Streams, Dialogue, testing::Values(
          .out = screen({1, 2, 3, 0}, 3, 3),
          .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe,
          .windows = nonblocking},
+    // A sign is not yet a number: the read that fails after it fails the
+    // entry as unreadable, not as one that is no number.
+    Case{.name = "ReadErrorAfterSign", .input = "1 2 3 -",
+         .out = screen({1, 2, 3, 0}, 3, 3),
+         .err = failed(2, 2, unreadable), .status = 1, .from = In::stalled_pipe,
+         .windows = nonblocking},
     Case{.name = "ReadErrorInsideFirstEntry", .input = "12",
          .out = screen({0, 0, 0, 0}, 0, 0),
          .err = failed(1, 1, unreadable), .status = 1, .from = In::stalled_pipe,
