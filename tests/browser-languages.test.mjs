@@ -198,37 +198,11 @@ for (const [what, digits] of [
         );
     });
 
-// boot.js's own sentence, when the page's module never ran, in the
-// page's language.
-test('in Persian, a page whose script never ran says so', async () => {
-    const broken = await serve(site, {
-        'index.html': {
-            body: builtPage().replace(
-                '<script type="module">',
-                '<script type="module-unknown">',
-            ),
-        },
-    });
-    undo.push(() => broken.server.close());
-    const t = await inLanguages(['fa-IR'], { url: broken.origin });
-    await says(t, 'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد.');
-    await t.close();
-});
-
-test('in Persian, a failed start says so', async () => {
-    const t = await opened(() => {
-        Object.defineProperty(navigator, 'languages', {
-            get: () => ['fa'],
-        });
-        delete globalThis.WebAssembly;
-    });
-    await says(
-        t,
-        'این مرورگر نمی‌تواند rowsums را اجرا کند، چون از WebAssembly پشتیبانی نمی‌کند.',
-    );
-    // Each «،» between two Latin names stands where a right-to-left reader
-    // meets it: at the left of the name before it, on its line, wherever
-    // the line breaks.
+// Each «،» between two Latin names in the status of tab t stands where a
+// right-to-left reader meets it, at every width from a phone's to a
+// desktop's: at the left of the name before it, on its line, wherever the
+// line breaks.
+async function commasInPlace(t) {
     for (const width of [320, 360, 412, 1000]) {
         await t.setViewport({ ...viewport, width });
         const misplaced = await t.$eval('#status', (status) => {
@@ -249,10 +223,43 @@ test('in Persian, a failed start says so', async () => {
                 )
                     wrong.push(`${m[1]}، at ${comma.left}..${comma.right}`);
             }
-            return wrong;
+            return { commas: text.data.split('\u060c').length - 1, wrong };
         });
-        assert.deepEqual(misplaced, [], `at ${width} px`);
+        assert.ok(misplaced.commas > 0, 'no comma to place');
+        assert.deepEqual(misplaced.wrong, [], `at ${width} px`);
     }
+}
+
+// boot.js's own sentence, when the page's module never ran, in the
+// page's language.
+test('in Persian, a page whose script never ran says so', async () => {
+    const broken = await serve(site, {
+        'index.html': {
+            body: builtPage().replace(
+                '<script type="module">',
+                '<script type="module-unknown">',
+            ),
+        },
+    });
+    undo.push(() => broken.server.close());
+    const t = await inLanguages(['fa-IR'], { url: broken.origin });
+    await says(t, 'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد.');
+    await commasInPlace(t);
+    await t.close();
+});
+
+test('in Persian, a failed start says so', async () => {
+    const t = await opened(() => {
+        Object.defineProperty(navigator, 'languages', {
+            get: () => ['fa'],
+        });
+        delete globalThis.WebAssembly;
+    });
+    await says(
+        t,
+        'این مرورگر نمی‌تواند rowsums را اجرا کند، چون از WebAssembly پشتیبانی نمی‌کند.',
+    );
+    await commasInPlace(t);
     // In the first screen of the smallest phone.
     await t.setViewport({ ...viewport, width: 320, height: 568 });
     const box = await t.$eval('#status', (e) =>
