@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { prompts, shows } from './page.mjs';
-import { desktop, errors, site, test } from './setup.mjs';
+import { allowErrors, desktop, site, test, browsersWord } from './setup.mjs';
 import {
     kept,
     publish,
@@ -50,6 +50,7 @@ const breakings = [
 ];
 for (const [what, breaks] of breakings)
     test(`a broken release never installs: ${what}`, desktop, async () => {
+        allowErrors(browsersWord); // the worker's refused fetches
         const folder = scratch();
         const answers = {};
         const { t } = await kept(folder, { answers });
@@ -73,5 +74,4 @@ for (const [what, breaks] of breakings)
         for (const n of Object.keys(answers)) delete answers[n];
         await arrives(t, folder);
         await t.close();
-        errors.length = 0; // the worker's refused fetches, as the browser logs them
     });

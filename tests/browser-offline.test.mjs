@@ -4,7 +4,14 @@ import assert from 'node:assert/strict';
 import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { readmeSession } from './page.mjs';
-import { chrome, desktop, errors, site, test } from './setup.mjs';
+import {
+    allowErrors,
+    chrome,
+    desktop,
+    site,
+    test,
+    browsersWord,
+} from './setup.mjs';
 import { kept, scratch } from './sites.mjs';
 
 test('offline, the page runs from what it kept', async () => {
@@ -50,6 +57,7 @@ test('a first visit is one response', desktop, async () => {
 
 // Other pages and files under the worker's folder are the host's.
 test('it answers for its own files alone', desktop, async () => {
+    allowErrors(browsersWord); // the browser's word for each 404
     const folder = scratch();
     const { own, t } = await kept(folder);
     writeFileSync(join(folder, 'other.html'), '<p>another page</p>');
@@ -64,7 +72,6 @@ test('it answers for its own files alone', desktop, async () => {
         assert.equal(missing.status(), 404, path);
     }
     await t.close();
-    errors.length = 0; // the browser's word for each 404
 });
 
 if (chrome)

@@ -8,7 +8,6 @@ import { patience, prompts, says, screen, shows } from './page.mjs';
 import {
     allowErrors,
     chrome,
-    errors,
     refusal,
     host,
     launch,
@@ -169,13 +168,13 @@ const unstartable = [
 ];
 for (const [what, body, sentence, refused] of unstartable)
     test(`it says so in plain words: ${what}`, async () => {
+        if (refused) allowErrors(refusal); // the policy's own report
         const broken = await serve(site, { 'index.html': { body } });
         undo.push(() => broken.server.close());
         const t = await opened(undefined, broken.origin);
         await says(t, sentence);
         assert.equal(await t.$eval('#again', (e) => e.disabled), true);
         await t.close();
-        if (refused) errors.length = 0; // the policy's own report
     });
 
 // Chromium turns JavaScript off for a tab; the Firefox that puppeteer

@@ -8,11 +8,7 @@
 import { tell } from './status.js';
 
 let offered = false; // whether they have been asked for
-let toldChanged = false;
-const tellOnce = (...parts) => {
-    if (!toldChanged) tell(...parts);
-    toldChanged = true;
-};
+let toldChanged = false; // whether the page said the host changed it
 
 export function offerOffline() {
     if (offered) return;
@@ -37,8 +33,9 @@ export function offerOffline() {
     // A worker that cannot keep this page because the host changed it says
     // so, and the page tells its reader, once, if no worker keeps it yet.
     workers.addEventListener('message', (e) => {
-        if (e.data === 'host changed the page' && !workers.controller)
-            tellOnce(['changed']);
+        if (e.data !== 'host changed the page' || workers.controller) return;
+        if (!toldChanged) tell(['changed']);
+        toldChanged = true;
     });
     workers.startMessages();
     const takeOver = (worker) => worker && worker.postMessage('take over');

@@ -141,5 +141,12 @@ self.addEventListener('fetch', (e) => {
     // again from verified files for the next.
     const cached = caches.open(CACHE).then((c) => c.match(url(name)));
     e.respondWith(cached.then((r) => r || fetch(request)));
-    e.waitUntil(cached.then((r) => r || keep()));
+    e.waitUntil(cached.then((r) => r || refill()));
 });
+
+// One refill at a time, however many of its files a visit asks for.
+let refilling = null;
+const refill = () =>
+    (refilling ??= keep().finally(() => {
+        refilling = null;
+    }));
