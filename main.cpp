@@ -5,10 +5,12 @@
 #include <climits>
 #include <cstdio>
 #include <string_view>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
+#else
+#include <unistd.h>
 #endif
 
 using namespace std;
@@ -18,24 +20,66 @@ static const char *const not_in_range = "kharej az baze ast";
 static const char *const ended = "voroodi tamam shod";
 static const char *const unreadable = "voroodi khande nashod";
 
+// The answers to the two arguments the program knows: its version, and how
+// to run it, in the words of its dialogue.
+static const char *const version = "rowsums " ROWSUMS_VERSION "\n";
+static const char *const usage =
+    "estefade: rowsums [--help | --version]\n"
+    "chahar deraye-ye yek matris-e 2x2 az adad-haye sahih ra yeki yeki\n"
+    "az voroodi mikhanad, matris ra neshan midahad va majmooe har satr ra\n"
+    "minevisad.\n"
+    "  --help     hamin rahnama\n"
+    "  --version  noskhe-ye rowsums\n"
+#ifdef _WIN32
+    "rahnama-ye kamel: rowsums.html\n";
+#else
+    "rahnama-ye kamel: man rowsums\n";
+#endif
+
 static bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 static bool digit(int c) { return c >= '0' && c <= '9'; }
 
+// Whether standard input is a regular file, whose offset can be put back
+// where the last entry ended (see give_back).
+static bool file;
+
 // Set only by rowsums.exe, for a file it reads as it is rather than in text
 // mode (see main).  Ctrl-Z, which ends text input wherever it stands, then
-// ends it here: it is put back and seen as the end from then on.
+// ends it here: it is put back, for the next reader.
 static bool raw;
-static bool at_ctrl_z;
+
+// Once the input has ended, every later read fails at once.  The stream's
+// own end-of-file flag cannot say it: give_back's seek clears it.
+static bool at_end;
 
 static int get()
 {
     int c = getchar();
     if (raw && c == '\x1a') {
         ungetc(c, stdin);
-        at_ctrl_z = true;
-        return EOF;
+        c = EOF;
     }
+    if (c == EOF && !ferror(stdin))
+        at_end = true;
     return c;
+}
+
+// What the C library read ahead of the last entry goes back to the file at
+// once, not only at exit (which a signal never reaches), so that whatever
+// ends the run, the next reader gets everything after the last entry read.
+// A failed seek changes nothing; a pipe or a terminal cannot take it back.
+static void give_back()
+{
+    if (!file)
+        return;
+#ifdef _WIN32
+    fseek(stdin, 0, SEEK_CUR);
+#else
+    // POSIX's fflush of a seekable input stream moves the descriptor's
+    // offset to the stream's position; glibc's fseek may keep its buffer
+    // and leave the offset at the buffer's end.
+    fflush(stdin);
+#endif
 }
 
 // Once a write to standard output has failed, nothing more goes to it, so
@@ -84,7 +128,7 @@ static void flush()
 // read fails at once, without waiting and without flushing the prompt.
 static const char *entry(int &x)
 {
-    if (feof(stdin) || at_ctrl_z) // the last entry ended at the end
+    if (at_end) // the last entry ended at the end
         return ended;
     flush(); // the prompt, before we wait for the user
 
@@ -123,8 +167,29 @@ static const char *entry(int &x)
     return nullptr;
 }
 
-int main()
+// Writes the answer to --help or --version, if that is the one argument.
+// Returns the exit status, or -1 to go on with the dialogue.
+static int answer(int argc, char **argv)
 {
+    if (argc != 2)
+        return -1; // none, or more than one: ignored, as they always were
+    string_view arg = argv[1];
+    if (arg != "--help" && arg != "--version")
+        return -1;
+    say(arg == "--help" ? usage : version);
+    bool unwritten = ferror(stdout);
+    if (fclose(stdout) != 0 || unwritten || cut_off) {
+        fputs("rowsums: khorooji neveshte nashod\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (int status = answer(argc, argv); status >= 0)
+        return status;
+
     int a[2][2] = {};
     long long sum[2];
     const char *why = nullptr;
@@ -143,10 +208,13 @@ int main()
     // reading (its positions count each CR LF it turned into LF), so a file
     // is read as it is: CR is whitespace anyway, and get() ends the input at
     // Ctrl-Z.  That lets the file be left just after the fourth entry.
-    struct _stat file;
-    raw = _fstat(_fileno(stdin), &file) == 0 && (file.st_mode & _S_IFREG);
+    struct _stat in;
+    file = raw = _fstat(_fileno(stdin), &in) == 0 && (in.st_mode & _S_IFREG);
     if (raw)
         _setmode(_fileno(stdin), _O_BINARY);
+#else
+    struct stat in;
+    file = fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode);
 #endif
 
     for (int i = 0; i < 2; i++)
@@ -157,15 +225,14 @@ int main()
             say(j + 1);
             say(" ra vared konid : ");
             // After the first entry that fails, none is read.
-            if (!why && (why = entry(a[i][j]))) {
-                row = i + 1;
-                col = j + 1;
+            if (!why) {
+                if ((why = entry(a[i][j]))) {
+                    row = i + 1;
+                    col = j + 1;
+                }
+                give_back();
             }
         }
-    // What was read ahead goes back to the file, for whoever reads on; the C
-    // library does this itself at exit everywhere but on Windows.
-    if (raw)
-        fseek(stdin, 0, SEEK_CUR);
 
     say("\n\n\nmatris morede nazar :\n");
     for (int i = 0; i < 2; i++) {

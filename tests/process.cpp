@@ -227,7 +227,8 @@ const std::vector<std::string> command =
     command_from(std::getenv("ROWSUMS_COMMAND"));
 const Platform platform = platform_from(std::getenv("ROWSUMS_PLATFORM"));
 
-Process::Process(Stream in, Stream out, std::vector<std::string> wrapper)
+Process::Process(Stream in, Stream out, std::vector<std::string> wrapper,
+                 std::vector<std::string> args)
 {
     // Made before the fork: the child only calls exec.
     std::vector<char *> argv;
@@ -235,6 +236,8 @@ Process::Process(Stream in, Stream out, std::vector<std::string> wrapper)
         argv.push_back(arg.data());
     for (const std::string &arg : command)
         argv.push_back(const_cast<char *>(arg.c_str())); // exec changes none
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     // Writing to a child that has already ended must not end the tests.
@@ -368,7 +371,8 @@ bool quiet(int fd, Duration window)
 namespace {
 
 Result run_once(std::string_view input, In in, Out out,
-                std::vector<std::string> wrapper)
+                std::vector<std::string> wrapper,
+                const std::vector<std::string> &args)
 {
     Fd in_fd, writer;
     File out_file;
@@ -384,7 +388,7 @@ Result run_once(std::string_view input, In in, Out out,
             "-E",     "ASAN_OPTIONS=detect_leaks=0",
         };
     }
-    Process p(stdin_of(in, input, in_fd, writer), to, wrapper);
+    Process p(stdin_of(in, input, in_fd, writer), to, wrapper, args);
     if (p.input() >= 0)
         send(p.input(), input);
     p.close_input();
@@ -440,11 +444,11 @@ bool wine_exit_fault(const Result &r)
 } // namespace
 
 Result run(std::string_view input, In in, Out out,
-           std::vector<std::string> wrapper)
+           std::vector<std::string> wrapper, std::vector<std::string> args)
 {
-    Result r = run_once(input, in, out, wrapper);
+    Result r = run_once(input, in, out, wrapper, args);
     for (int again = 0; again < 2 && wine_exit_fault(r); again++)
-        r = run_once(input, in, out, wrapper);
+        r = run_once(input, in, out, wrapper, args);
     return r;
 }
 

@@ -38,9 +38,11 @@ class Process {
 public:
     // Starts rowsums with the given stdin and stdout; stderr is always a pipe.
     // A child whose stdin is a terminal gets it as its controlling terminal.
-    // wrapper, if given, starts the command: strace, to inject a fault.
+    // wrapper, if given, starts the command: strace, to inject a fault;
+    // args follow the command.
     explicit Process(Stream in = {}, Stream out = {},
-                     std::vector<std::string> wrapper = {});
+                     std::vector<std::string> wrapper = {},
+                     std::vector<std::string> args = {});
     ~Process();
     Process(const Process &) = delete;
     Process &operator=(const Process &) = delete;
@@ -92,9 +94,10 @@ struct Result {
 // Runs rowsums to its end with the input on its stdin (a pipe that is then
 // closed, unless in says otherwise), and collects both of its output streams.
 // With stdout neither piped nor a file, out is empty.  wrapper, if given,
-// starts the program: strace, to inject a fault.
+// starts the program: strace, to inject a fault; args are the program's.
 Result run(std::string_view input, In in = In::pipe, Out out = Out::pipe,
-           std::vector<std::string> wrapper = {});
+           std::vector<std::string> wrapper = {},
+           std::vector<std::string> args = {});
 
 // One write(2) the program made, as strace saw it.
 struct Write {

@@ -140,7 +140,7 @@ TEST_P(Dialogue, WritesExactlyThis)
 }
 
 const char *const not_int = "adad-e sahih nist";
-const char *const out_of_range = "kharej az baze ast";
+const char *const not_in_range = "kharej az baze ast";
 const char *const ended = "voroodi tamam shod";
 const char *const unreadable = "voroodi khande nashod";
 const std::string unwritten = "rowsums: khorooji neveshte nashod\n";
@@ -192,20 +192,20 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
 
     Case{.name = "AboveIntMax", .input = "2147483648 1 2 3\n",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, out_of_range), .status = 1, .left = " 1 2 3\n"},
+         .err = failed(1, 1, not_in_range), .status = 1, .left = " 1 2 3\n"},
     Case{.name = "BelowIntMinLast", .input = "1 2 3 -2147483649\n",
          .out = screen({1, 2, 3, 0}, 3, 3),
-         .err = failed(2, 2, out_of_range), .status = 1, .left = "\n"},
+         .err = failed(2, 2, not_in_range), .status = 1, .left = "\n"},
     Case{.name = "HugeNumber", .input = "1 99999999999999999999999999 3 4",
          .out = screen({1, 0, 0, 0}, 1, 0),
-         .err = failed(1, 2, out_of_range), .status = 1, .left = " 3 4"},
+         .err = failed(1, 2, not_in_range), .status = 1, .left = " 3 4"},
     // 2^64 + 1: wrapped in 64 bits, it would pass for 1.
     Case{.name = "PastTwoToTheSixtyFour", .input = "18446744073709551617 2 3 4\n",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, out_of_range), .status = 1, .left = " 2 3 4\n"},
+         .err = failed(1, 1, not_in_range), .status = 1, .left = " 2 3 4\n"},
     Case{.name = "PastIntMinByADigit", .input = "-21474836480 2 3 4\n",
          .out = screen({0, 0, 0, 0}, 0, 0),
-         .err = failed(1, 1, out_of_range), .status = 1, .left = " 2 3 4\n"},
+         .err = failed(1, 1, not_in_range), .status = 1, .left = " 2 3 4\n"},
     Case{.name = "EightMillionLeadingZeros",
          .zeros = 1 << 23, .input = "7 1 2 3\n",
          .out = screen({7, 1, 2, 3}, 8, 5),
@@ -231,6 +231,27 @@ INSTANTIATE_TEST_SUITE_P(Input, Dialogue, testing::Values(
     Case{.name = "NulByte", .input = "1 \0 3 4"s,
          .out = screen({1, 0, 0, 0}, 1, 0),
          .err = failed(1, 2, not_int), .status = 1, .left = "\0 3 4"s},
+    // Digits and spaces beyond ASCII, and how editors mark text as Unicode,
+    // are no part of a number: Arabic-Indic ١٢, a full-width ２, a no-break
+    // space, UTF-8's byte order mark, and UTF-16 as Notepad saves it.
+    Case{.name = "ArabicIndicDigits", .input = "\xd9\xa1\xd9\xa2 2 3 4\n",
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, not_int), .status = 1,
+         .left = "\xd9\xa1\xd9\xa2 2 3 4\n"},
+    Case{.name = "FullWidthDigit", .input = "1 \xef\xbc\x92 3 4\n",
+         .out = screen({1, 0, 0, 0}, 1, 0),
+         .err = failed(1, 2, not_int), .status = 1, .left = "\xef\xbc\x92 3 4\n"},
+    Case{.name = "NoBreakSpace", .input = "1\xc2\xa0" "2 3 4\n",
+         .out = screen({1, 0, 0, 0}, 1, 0),
+         .err = failed(1, 2, not_int), .status = 1, .left = "\xc2\xa0" "2 3 4\n"},
+    Case{.name = "ByteOrderMark", .input = "\xef\xbb\xbf" "1 2 3 4\n",
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, not_int), .status = 1,
+         .left = "\xef\xbb\xbf" "1 2 3 4\n"},
+    Case{.name = "Utf16", .input = "\xff\xfe" "1\0 \0" "2\0 \0" "3\0 \0" "4\0"s,
+         .out = screen({0, 0, 0, 0}, 0, 0),
+         .err = failed(1, 1, not_int), .status = 1,
+         .left = "\xff\xfe" "1\0 \0" "2\0 \0" "3\0 \0" "4\0"s},
 
     Case{.name = "EmptyInput", .input = "",
          .out = screen({0, 0, 0, 0}, 0, 0),
@@ -382,6 +403,76 @@ TEST_F(Writes, AFailedWriteLeavesABeginning)
         EXPECT_EQ(r.err, unwritten);
         EXPECT_EQ(r.status, 1);
         before += whole[n - 1];
+    }
+}
+
+// Whenever the reader of its output goes away, ending the run by SIGPIPE,
+// the file it reads from holds everything after the last entry read, for
+// the next reader.
+TEST_F(Writes, AReaderGoneLeavesTheRestOfTheFile)
+{
+    // After each of the prompts, what the entries before it left.
+    const std::string rest[] = {"1 2 3 4 5\n", " 2 3 4 5\n", " 3 4 5\n",
+                                " 4 5\n"};
+    for (std::size_t n = 1; n <= whole.size(); n++) {
+        SCOPED_TRACE("the reader is gone at write " + std::to_string(n));
+        Result r = run("1 2 3 4 5\n", In::file, Out::pipe,
+                       injecting("write:error=EPIPE:signal=SIGPIPE:when=" +
+                                 std::to_string(n)));
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+        EXPECT_EQ(r.left, n <= 4 ? rest[n - 1] : " 5\n");
+    }
+}
+
+// --help and --version, as the only argument, answer at once: nothing is
+// read, and a file on stdin is left whole.
+TEST(Arguments, HelpAndVersionAnswerWithoutReading)
+{
+    Result r = run("1 2 3 4\n", In::file, Out::pipe, {}, {"--version"});
+    EXPECT_EQ(r.out, written("rowsums " ROWSUMS_VERSION "\n"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.left, "1 2 3 4\n");
+
+    r = run("1 2 3 4\n", In::file, Out::pipe, {}, {"--help"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.left, "1 2 3 4\n");
+    std::string usage = r.out;
+    if (platform == Platform::windows)
+        std::erase(usage, '\r');
+    EXPECT_TRUE(usage.starts_with("estefade: rowsums [--help | --version]\n"))
+        << usage;
+    EXPECT_TRUE(usage.ends_with("\n")) << usage;
+    for (std::size_t at = 0, end; (end = usage.find('\n', at)) != usage.npos;
+         at = end + 1)
+        EXPECT_LE(end - at, 80u)
+            << "too wide for a terminal: " << usage.substr(at, end - at);
+}
+
+TEST(Arguments, AnAnswerNotWrittenFails)
+{
+    for (const char *arg : {"--version", "--help"}) {
+        SCOPED_TRACE(arg);
+        Result r = run("", In::pipe, Out::full, {}, {arg});
+        EXPECT_EQ(r.err, written(unwritten));
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// Any other argument, or more than one, is ignored: the dialogue runs.
+TEST(Arguments, OthersAreIgnored)
+{
+    const std::vector<std::vector<std::string>> ignored = {
+        {"--version", "--help"}, {"--help", "x"}, {"-h"},   {"-V"},
+        {"--Version"},           {"--help="},     {"help"}, {""},
+    };
+    for (const std::vector<std::string> &args : ignored) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        Result r = run("1 2 3 4\n", In::pipe, Out::pipe, {}, args);
+        EXPECT_EQ(r.out, written(screen({1, 2, 3, 4}, 3, 7)));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
     }
 }
 

@@ -1,11 +1,12 @@
 // Runs a WASI program under node's own WASI, on this process's standard
-// streams and with its exit status: how the tests start rowsums.wasm.
+// streams, with its arguments and its exit status: how the tests start
+// rowsums.wasm.
 import { readFile } from 'node:fs/promises';
 import { WASI } from 'node:wasi';
 
 const wasi = new WASI({
     version: 'preview1',
-    args: ['rowsums'],
+    args: ['rowsums', ...process.argv.slice(3)],
     returnOnExit: true,
 });
 const program = await WebAssembly.compile(await readFile(process.argv[2]));

@@ -53,7 +53,21 @@ export async function run(program, { read, write }) {
     let line = null; // what it resolved to, for the read being rewound into
     let saved = null; // where Asyncify keeps the unwound stack
 
+    // The program's arguments: its name alone.
+    const name = new TextEncoder().encode('rowsums\0');
+
     const wasi = {
+        args_sizes_get(count, size) {
+            const v = view();
+            v.setUint32(count, 1, true);
+            v.setUint32(size, name.length, true);
+            return SUCCESS;
+        },
+        args_get(argv, buffer) {
+            view().setUint32(argv, buffer, true);
+            new Uint8Array(exports.memory.buffer, buffer, name.length).set(name);
+            return SUCCESS;
+        },
         fd_close: (fd) => (stdio(fd) ? SUCCESS : EBADF),
         fd_fdstat_get(fd, stat) {
             if (!stdio(fd)) return EBADF;
@@ -67,6 +81,14 @@ export async function run(program, { read, write }) {
                 true,
             );
             for (const at of [12, 16, 20]) v.setUint32(stat + at, 0, true);
+            return SUCCESS;
+        },
+        fd_filestat_get(fd, stat) {
+            if (!stdio(fd)) return EBADF;
+            // The same terminal, with nothing else known of it: no device,
+            // inode, size or times.
+            new Uint8Array(exports.memory.buffer, stat, 64).fill(0);
+            view().setUint8(stat + 16, CHARACTER_DEVICE);
             return SUCCESS;
         },
         fd_seek: (fd) => (stdio(fd) ? ESPIPE : EBADF),
