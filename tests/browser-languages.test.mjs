@@ -1,7 +1,6 @@
 // The page in English and in Persian: the language chosen, the switch, and
 // what the page says in each.
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
 import { serve } from './browsers.mjs';
 import {
     ctrl,
@@ -17,6 +16,7 @@ import {
 } from './page.mjs';
 import {
     host,
+    keepScreenshot,
     name,
     opened,
     page,
@@ -131,12 +131,7 @@ test('in Persian: the README session, its status, axe', async () => {
     );
     await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
     assert.deepEqual(await violations(t), []);
-    if (process.env.ROWSUMS_SCREENSHOTS)
-        await t.screenshot({
-            // A whole right-to-left page Chromium draws shifted.
-            fullPage: setup.screen === 'phone',
-            path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}-fa.png`),
-        });
+    await keepScreenshot(t, `${name}-fa.png`);
     if (setup.screen === 'phone')
         assert.equal(
             await t.evaluate(() => document.documentElement.scrollWidth),

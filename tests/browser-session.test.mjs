@@ -2,7 +2,6 @@
 // Ctrl-C, "Run it again", and a run that breaks.
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import {
     ctrl,
     ended,
@@ -18,16 +17,20 @@ import {
     shows,
     status,
 } from './page.mjs';
-import { desktop, host, name, opened, page, site, test } from './setup.mjs';
+import {
+    desktop,
+    host,
+    keepScreenshot,
+    name,
+    opened,
+    page,
+    site,
+    test,
+} from './setup.mjs';
 
 test('the README session, typed key by key', async () => {
     await readmeSession(page);
-    // ROWSUMS_SCREENSHOTS=folder keeps what this run showed.
-    if (process.env.ROWSUMS_SCREENSHOTS)
-        await page.screenshot({
-            fullPage: true,
-            path: join(process.env.ROWSUMS_SCREENSHOTS, `${name}.png`),
-        });
+    await keepScreenshot(page, `${name}.png`);
     // Which release it is, as the changelog's top entry names it.
     const release = /^rowsums \(([^)]+)\)/.exec(
         readFileSync(

@@ -14,6 +14,7 @@
 // a list of them; no where is every set-up.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, serve } from './browsers.mjs';
@@ -39,6 +40,17 @@ const screens = {
 export const viewport = screens[setup.screen];
 export const chrome = setup.browser === 'chromium';
 export const launch = { chromium, firefox }[setup.browser];
+
+// ROWSUMS_SCREENSHOTS=folder keeps what the tab t shows as file there, for
+// the README: the screen, at one pixel to the page's pixel, which is how a
+// reader sees it on a desktop and on a phone.
+export async function keepScreenshot(t, file) {
+    const folder = process.env.ROWSUMS_SCREENSHOTS;
+    if (!folder) return;
+    await t.setViewport({ ...viewport, deviceScaleFactor: 1 });
+    await t.screenshot({ path: join(folder, file) });
+    await t.setViewport(viewport);
+}
 
 // The desktop browsers, for where.
 export const desktop = { screen: 'desktop' };
