@@ -302,3 +302,24 @@ for (const refused of [false, true])
         assert.deepEqual(await shape(t), refused ? persian : english);
         await t.close();
     });
+
+// Standard error's mark is the page's word, in the page's language, however
+// the terminal around it is marked, and it follows the switch.
+test("standard error's mark in the page's language", async () => {
+    const t = await inLanguages(['fa-IR']);
+    await shows(t, prompts[0]);
+    await keys(t, 'x', 'Enter');
+    await says(t, 'اجرای rowsums با وضعیت خروج ۱ تمام شد.');
+    const marks = () =>
+        t.$$eval('#log .mark', (found) =>
+            found.map((m) => [
+                m.lang,
+                m.textContent,
+                getComputedStyle(m, '::before').content,
+            ]),
+        );
+    assert.deepEqual(await marks(), [['fa', '', '"⚠" / "خطا:"']]);
+    await t.click('#language');
+    assert.deepEqual(await marks(), [['en', '', '"⚠" / "error:"']]);
+    await t.close();
+});

@@ -56,8 +56,8 @@ test('control characters are shown, never obeyed', desktop, async () => {
             failed(1, 1, notInt),
     );
     await exited(page, 1);
-    // Nothing but the text, the spans that colour its streams and those
-    // that keep each code in order.
+    // Nothing but the text, the spans that colour its streams, those that
+    // keep each code in order, and standard error's mark.
     assert.deepEqual(
         await page.$$eval('#log *:not(#entry)', (elements) =>
             [
@@ -68,6 +68,7 @@ test('control characters are shown, never obeyed', desktop, async () => {
             'DIV ',
             'DIV stderr',
             'SPAN code',
+            'SPAN mark',
             'SPAN stderr',
             'SPAN stdout',
             'SPAN typed',

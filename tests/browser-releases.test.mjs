@@ -166,7 +166,28 @@ test(
             'icon-512.png',
         ];
         for (const f of names) writeFileSync(join(old, f), show(f));
-        // The program of today, which its page runs as well.
+        // The program of today, which its page runs as well once its
+        // wasi.js answers the three calls the program has made since: its
+        // arguments (none) and what its standard input is (a terminal).
+        const calls = `    const wasi = {
+        args_sizes_get(count, size) {
+            view().setUint32(count, 0, true);
+            view().setUint32(size, 0, true);
+            return SUCCESS;
+        },
+        args_get: () => SUCCESS,
+        fd_filestat_get(fd, stat) {
+            new Uint8Array(exports.memory.buffer, stat, 64).fill(0);
+            view().setUint8(stat + 16, CHARACTER_DEVICE);
+            return SUCCESS;
+        },
+`;
+        const wasi = show('wasi.js').toString();
+        assert.ok(wasi.includes('    const wasi = {\n'));
+        writeFileSync(
+            join(old, 'wasi.js'),
+            wasi.replace('    const wasi = {\n', calls),
+        );
         const base64 = programBlock.exec(builtPage())[0].replace(/^.*\n/, '');
         writeFileSync(join(old, 'rowsums.wasm'), Buffer.from(base64, 'base64'));
         writeFileSync(join(old, 'sw.in.js'), show('sw.js'));

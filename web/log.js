@@ -73,6 +73,22 @@ export function label(word = 'input') {
     }
 }
 
+// Standard error is told by more than its colour: a mark before its block,
+// which a screen reader speaks as a word.  The mark is empty, its sign and
+// word drawn by the style, so that it is neither in the text the program
+// printed nor in what is copied; it carries the page's language, not the
+// terminal's, and takes the new one when the page switches.
+function mark() {
+    const m = document.createElement('span');
+    m.className = 'mark';
+    m.lang = document.documentElement.lang;
+    return m;
+}
+export function relabelMarks() {
+    for (const m of log.querySelectorAll('.mark'))
+        m.lang = document.documentElement.lang;
+}
+
 // What moves the line being typed to the end of a block that starts: set
 // by line.js, which keeps its focus and caret.
 let follow = null;
@@ -93,7 +109,10 @@ export function show(text, kind) {
     if (!log.lastElementChild || line === '') {
         // Made whole before it is shown: one addition to the log.
         const block = document.createElement('div');
-        if (kind === 'stderr') block.className = 'stderr';
+        if (kind === 'stderr') {
+            block.className = 'stderr';
+            block.append(mark());
+        }
         block.append(piece);
         log.append(block);
         follow(block);

@@ -3,7 +3,7 @@
 // cannot, starts a run (and "Run it again"), and switches the page's
 // language.  What is typed goes to line.js, which hands it to the run
 // (run.js); what the program writes is shown by log.js.
-import { clear, label } from './log.js';
+import { clear, label, relabelMarks } from './log.js';
 import { editable, fresh } from './line.js';
 import { run, running } from './run.js';
 import { pageWords, retell, tell } from './status.js';
@@ -75,6 +75,7 @@ function showLanguage() {
     language.textContent = pageWords().switchTo;
     language.lang = pageWords() === words.fa ? 'en' : 'fa';
     label(running() ? 'input' : 'starting');
+    relabelMarks();
     retell();
 }
 language.addEventListener('click', () => {

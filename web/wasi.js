@@ -65,7 +65,9 @@ export async function run(program, { read, write }) {
         },
         args_get(argv, buffer) {
             view().setUint32(argv, buffer, true);
-            new Uint8Array(exports.memory.buffer, buffer, name.length).set(name);
+            new Uint8Array(exports.memory.buffer, buffer, name.length).set(
+                name,
+            );
             return SUCCESS;
         },
         fd_close: (fd) => (stdio(fd) ? SUCCESS : EBADF),
