@@ -19,6 +19,8 @@ static const char *const not_int = "adad-e sahih nist";
 static const char *const not_in_range = "kharej az baze ast";
 static const char *const ended = "voroodi tamam shod";
 static const char *const unreadable = "voroodi khande nashod";
+// Standard error's last line when standard output was not written in full.
+static const char *const unwritten = "rowsums: khorooji neveshte nashod\n";
 
 // The answers to the two arguments the program knows: its version, and how
 // to run it, in the words of its dialogue.
@@ -177,9 +179,9 @@ static int answer(int argc, char **argv)
     if (arg != "--help" && arg != "--version")
         return -1;
     say(arg == "--help" ? usage : version);
-    bool unwritten = ferror(stdout);
-    if (fclose(stdout) != 0 || unwritten || cut_off) {
-        fputs("rowsums: khorooji neveshte nashod\n", stderr);
+    bool write_error = ferror(stdout);
+    if (fclose(stdout) != 0 || write_error || cut_off) {
+        fputs(unwritten, stderr);
         return 1;
     }
     return 0;
@@ -207,7 +209,7 @@ int main(int argc, char **argv)
     // In text mode the C library cannot say where in a file it stopped
     // reading (its positions count each CR LF it turned into LF), so a file
     // is read as it is: CR is whitespace anyway, and get() ends the input at
-    // Ctrl-Z.  That lets the file be left just after the fourth entry.
+    // Ctrl-Z.  That lets the file be left just after each entry read.
     struct _stat in;
     file = raw = _fstat(_fileno(stdin), &in) == 0 && (in.st_mode & _S_IFREG);
     if (raw)
@@ -264,9 +266,9 @@ int main(int argc, char **argv)
         status = 1;
     }
     // Some write errors show only when the file is closed (NFS, a quota).
-    bool unwritten = ferror(stdout);
-    if (fclose(stdout) != 0 || unwritten) {
-        fputs("rowsums: khorooji neveshte nashod\n", stderr);
+    bool write_error = ferror(stdout);
+    if (fclose(stdout) != 0 || write_error) {
+        fputs(unwritten, stderr);
         fflush(stderr);
         status = 1;
     }
