@@ -73,7 +73,11 @@ test('a host that changes the page is told of', desktop, async () => {
     const t = await opened(undefined, changing.origin);
     await says(t, changedPage);
     await t.click('#language');
-    await says(t, 'این نسخهٔ rowsums را نمی‌شود برای استفادهٔ آفلاین');
+    await says(
+        t,
+        'این نسخهٔ rowsums را نمی‌توان برای استفادهٔ آفلاین نگه داشت، ' +
+            'چون میزبان سایت صفحه را پیش از رسیدن به اینجا تغییر داده است.',
+    );
     await t.click('#language');
     await t.click('#terminal');
     await readmeSession(t);
