@@ -1,23 +1,14 @@
-// What the line shows as a code: characters that draw nothing, turn text
-// around or pass for a space, shown as they are typed and handed over as
-// they are.
+// What the line shows as a code: characters that draw nothing or turn text
+// around, shown as they are typed and handed over as they are, and kept in
+// their order between Persian letters (browser-spaces.test.mjs has those
+// that pass for a space).
 import assert from 'node:assert/strict';
-import {
-    exited,
-    failed,
-    keys,
-    notInt,
-    prompts,
-    says,
-    shown,
-    shows,
-    typeText,
-} from './page.mjs';
+import { keys, prompts, says, shows, typeText, typedAsCode } from './page.mjs';
 import { page, test } from './setup.mjs';
 
-// Each row: a first entry that holds a character which draws nothing,
-// turns text around or passes for a space, how the echo shows it,
-// and the number the program read before it (null: none).
+// Each row: a first entry that holds a character which draws nothing or
+// turns text around, how the echo shows it, and the number the program read
+// before it (null: none).
 const unseen = [
     ['a right-to-left mark', '12\u200f', '12<U+200F>', 12],
     ['a left-to-right mark', '12\u200e', '12<U+200E>', 12],
@@ -28,33 +19,13 @@ const unseen = [
     ['a soft hyphen', '6\u00ad', '6<U+00AD>', 6],
     ['a variation selector', '7\ufe0f', '7<U+FE0F>', 7],
     ['a line separator', '3\u20284', '3<U+2028>4', 3],
-    ['a no-break space', '1\u00a02', '1<U+00A0>2', 1],
-    ['a narrow no-break space', '1\u202f2', '1<U+202F>2', 1],
-    ['an em space', '12\u2003', '12<U+2003>', 12],
-    ['an ideographic space', '5\u30006', '5<U+3000>6', 5],
-    ['a Hangul filler', '3\u3164', '3<U+3164>', 3],
-    ['a Mongolian vowel separator', '2\u180e', '2<U+180E>', 2],
-    ['the blank braille pattern', '\u28009', '<U+2800>9', null],
     ['an interlinear annotation anchor', '3\ufff9', '3<U+FFF9>', 3],
     ['an Egyptian hieroglyph format control', '4\u{13430}', '4<U+13430>', 4],
     ['an Arabic number sign, which draws', '\u06005', '\u06005', null],
 ];
 for (const [what, typed, echo, got] of unseen)
-    test(`shown, never obeyed: ${what}`, async () => {
-        await shows(page, prompts[0]);
-        await typeText(page, typed);
-        // As it is typed, as it is handed over.
-        await shows(page, prompts[0] + echo);
-        await keys(page, 'Enter');
-        await shows(
-            page,
-            `${prompts[0]}${echo}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
-                (got === null
-                    ? shown([0, 0, 0, 0], 0, 0) + failed(1, 1, notInt)
-                    : shown([got, 0, 0, 0], got, 0) + failed(1, 2, notInt)),
-        );
-        await exited(page, 1);
-    });
+    test(`shown, never obeyed: ${what}`, () =>
+        typedAsCode(page, typed, echo, got));
 
 // Where each character of the log's codes is drawn, from the left: what the
 // line showed as ^[, the log shows as ^[ too, between Persian letters.

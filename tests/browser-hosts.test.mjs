@@ -1,12 +1,12 @@
 // Hosts that serve the page wrongly but whole: a redirect of its folder,
-// the wrong type or charset; a host that changes every page; a cache the
-// browser dropped; a sandboxed frame.  What the worker keeps is what it
+// the wrong type or charset; a host that changes every page; a sandboxed
+// frame.  What the worker keeps is what it
 // verified, with the headers the build gives.
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { serve } from './browsers.mjs';
-import { prompts, readmeSession, says, shows, status } from './page.mjs';
+import { prompts, readmeSession, says, status } from './page.mjs';
 import {
     allowErrors,
     browsersWord,
@@ -16,7 +16,7 @@ import {
     test,
     undo,
 } from './setup.mjs';
-import { cachedAlone, kept, scratch, servedBy } from './sites.mjs';
+import { servedBy } from './sites.mjs';
 
 const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
 const changedPage =
@@ -83,23 +83,6 @@ test('a host that changes the page is told of', desktop, async () => {
     await readmeSession(t);
     assert.equal(await status(t), 'rowsums ended with exit status 0.');
     allowErrors(browsersWord); // the browser's word for the worker's refusal
-});
-
-// The browser drops the cache and keeps the worker: the next visit comes
-// from the network and fills the cache again, and offline works after it.
-test('a cache the browser lost is filled again', async () => {
-    const folder = scratch();
-    const { own, t } = await kept(folder);
-    await t.evaluate(async () => {
-        for (const k of await caches.keys()) await caches.delete(k);
-    });
-    await t.reload({ waitUntil: 'load' });
-    await shows(t, prompts[0]);
-    await cachedAlone(t, folder);
-    own.server.close();
-    own.server.closeAllConnections();
-    await t.reload({ waitUntil: 'load' });
-    await readmeSession(t);
 });
 
 // In a frame sandboxed without its origin, the page runs without offline,

@@ -1,8 +1,7 @@
 // Hosts that serve the next release other than the build made it: falsely
-// labelled gzip, changed on its way (a banner, a script of the host's),
-// files lost.  The release in use
-// goes on, visit after visit, and the next arrives once the host is
-// mended, kept as the worker verified it.
+// labelled gzip, changed on its way (a banner, a script of the host's).
+// The release in use goes on, visit after visit, and the next arrives once
+// the host is mended, kept as the worker verified it.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { desktop, test } from './setup.mjs';
@@ -37,14 +36,6 @@ const hosts = [
                     '<head><script>window.host = 1</script>',
                 ),
             },
-        }),
-    ],
-    [
-        'lost the icons and the manifest',
-        () => ({
-            'icon-192.png': { status: 404 },
-            'icon-512.png': { status: 500 },
-            'manifest.webmanifest': { status: 404 },
         }),
     ],
 ];

@@ -169,6 +169,24 @@ export const dispatchKeydown = (page, init) =>
         init,
     );
 
+// Types a first entry that holds a character the line shows as a code, and
+// sees it echoed as echo, handed over as it is: the program read got before
+// it (null: nothing) and then found no number.
+export async function typedAsCode(page, typed, echo, got) {
+    await shows(page, prompts[0]);
+    await typeText(page, typed);
+    await shows(page, prompts[0] + echo);
+    await keys(page, 'Enter');
+    await shows(
+        page,
+        `${prompts[0]}${echo}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
+            (got === null
+                ? shown([0, 0, 0, 0], 0, 0) + failed(1, 1, notInt)
+                : shown([got, 0, 0, 0], got, 0) + failed(1, 2, notInt)),
+    );
+    await exited(page, 1);
+}
+
 // The README session, typed key by key in tab t, and its end.
 export async function readmeSession(t) {
     await shows(t, prompts[0]);
