@@ -8,6 +8,7 @@ import {
     allowErrors,
     chrome,
     desktop,
+    profile,
     site,
     test,
     browsersWord,
@@ -77,7 +78,7 @@ test('it answers for its own files alone', desktop, async () => {
 if (chrome)
     test('Chrome finds the page installable', async () => {
         const folder = scratch();
-        const { t } = await kept(folder);
+        const { t } = await kept(folder, { within: profile });
         const client = await t.createCDPSession();
         const { installabilityErrors } = await client.send(
             'Page.getInstallabilityErrors',

@@ -3,8 +3,9 @@
 // pasting and waiting for the screen.  Each step takes the page (a
 // puppeteer Page) it is done in; every wait is bounded.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { join } from 'node:path';
 
 export const patience = 10000;
 
@@ -119,10 +120,34 @@ export async function ctrl(page, key) {
 const chromium = async (page) =>
     !(await page.evaluate(() => navigator.userAgent)).includes('Firefox');
 
+// The clipboard is the browser's, and test files that share a browser
+// (tests/shared-browser.mjs) take turns at it: a folder made is the turn
+// taken.
+async function atClipboard(step) {
+    const shared = process.env.ROWSUMS_BROWSERS;
+    if (!shared) return step();
+    const turn = join(shared, 'clipboard');
+    for (const start = Date.now(); ;) {
+        try {
+            mkdirSync(turn);
+            break;
+        } catch (e) {
+            if (e.code !== 'EEXIST' || Date.now() - start > patience) throw e;
+            await new Promise((resolve) => setTimeout(resolve, 10));
+        }
+    }
+    try {
+        return await step();
+    } finally {
+        rmdirSync(turn);
+    }
+}
+
 // Pastes text into the line as a person does: copied from elsewhere with
 // Ctrl-C, pasted with Ctrl-V.  (Chromium takes the editing commands with the
 // keys.)
-export async function paste(page, text) {
+export const paste = (page, text) => atClipboard(() => copyPaste(page, text));
+async function copyPaste(page, text) {
     const commands = (name) => (chrome ? { commands: [name] } : {});
     const chrome = await chromium(page);
     await page.evaluate((t) => {

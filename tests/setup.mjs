@@ -13,7 +13,8 @@
 // admits: each of its fields (browser, screen) names the set-up's value, or
 // a list of them; no where is every set-up.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
@@ -55,7 +56,10 @@ export async function keepScreenshot(t, file) {
 // The desktop browsers, for where.
 export const desktop = { screen: 'desktop' };
 
-export let browser; // this file's
+export let browser; // this file's, or its context in a shared one
+// The browser's own profile, which Chrome installs a page from; a context
+// of its own is an incognito one, which it installs nothing from.
+export let profile;
 export let host; // the site, served at this test's own origin
 export let page; // the tab most tests use, the site open in it
 const tabs = []; // the tabs this test opened beside it
@@ -63,18 +67,49 @@ export const errors = []; // what this test's tabs raised
 // Steps a test set up beside its tab, undone however it ends.
 export const undo = [];
 
-after(async () => browser?.close());
+// The browser's own start-up, or, where tests/shared-browser.mjs has left
+// one in ROWSUMS_BROWSERS, a browser context of its own in the Chromium
+// there, or a Firefox on a copy of the profile there.
+const shared = process.env.ROWSUMS_BROWSERS
+    ? join(process.env.ROWSUMS_BROWSERS, setup.browser)
+    : undefined;
+let done; // how this file lets its browser go
+async function started() {
+    const options = { headless: true, timeout: patience, ...launch() };
+    if (shared && chrome) {
+        const endpoint = readFileSync(join(shared, 'endpoint'), 'utf8');
+        const whole = await puppeteer.connect({ browserWSEndpoint: endpoint });
+        const context = await whole.createBrowserContext();
+        profile = whole.defaultBrowserContext();
+        done = async () => {
+            await context.close();
+            await whole.disconnect();
+        };
+        return context;
+    }
+    if (shared) {
+        options.userDataDir = mkdtempSync(join(tmpdir(), 'rowsums-firefox-'));
+        cpSync(join(shared, 'profile'), options.userDataDir, {
+            recursive: true,
+        });
+    }
+    const own = await puppeteer.launch(options);
+    done = async () => {
+        await own.close();
+        if (options.userDataDir)
+            rmSync(options.userDataDir, { recursive: true, force: true });
+    };
+    return own;
+}
+after(async () => done?.());
 
 beforeEach(async () => {
-    // Launched for the first test, so that a file without one for this
+    // Started for the first test, so that a file without one for this
     // set-up starts nothing.
     if (!browser) {
         assert.ok(site, 'ROWSUMS_SITE must name the built site');
-        browser = await puppeteer.launch({
-            headless: true,
-            timeout: patience,
-            ...launch(),
-        });
+        browser = await started();
+        profile ??= browser;
         page = await newTab(browser, { viewport, errors });
     }
     errors.length = 0;
@@ -130,16 +165,17 @@ process.on('exit', () => {
 });
 
 // A tab of this test's beside page, whose errors fail the test; world, if
-// given, changes the page's world before any of its scripts run.
-export async function tab(world, args) {
-    const t = await newTab(browser, { viewport, errors, world, args });
+// given, changes the page's world before any of its scripts run.  It is in
+// this file's browser, or within profile.
+export async function tab(world, args, within = browser) {
+    const t = await newTab(within, { viewport, errors, world, args });
     tabs.push(t);
     return t;
 }
 
 // Opens url (the site's by default) in a tab of its own.
-export async function opened(world, url = host.origin, args = []) {
-    const t = await tab(world, args);
+export async function opened(world, url = host.origin, args = [], within) {
+    const t = await tab(world, args, within);
     await t.goto(url, { waitUntil: 'load' });
     return t;
 }

@@ -26,21 +26,30 @@ export const programBlock =
 // and a tab whose service worker has kept all of it: a copy of the
 // built site in folder.
 // answers, as serve() takes them, may change while it runs; from
-// is a site other than the built one.  The tab notes what the page
+// is a site other than the built one; within, the browser or context to
+// open the tab in (setup.mjs).  The tab notes what the page
 // had loaded when it first showed output, as loadedBeforePrompt.
-export async function kept(folder, { headers, answers, from = site } = {}) {
+export async function kept(
+    folder,
+    { headers, answers, from = site, within } = {},
+) {
     cpSync(from, folder, { recursive: true });
     const own = await serve(folder, answers, { headers });
     undo.push(() => drop(own, folder));
-    const t = await opened(() => {
-        new MutationObserver((_, observer) => {
-            if (!document.getElementById('log')?.firstChild) return;
-            window.loadedBeforePrompt = performance
-                .getEntriesByType('resource')
-                .map((e) => e.name);
-            observer.disconnect();
-        }).observe(document, { subtree: true, childList: true });
-    }, own.origin);
+    const t = await opened(
+        () => {
+            new MutationObserver((_, observer) => {
+                if (!document.getElementById('log')?.firstChild) return;
+                window.loadedBeforePrompt = performance
+                    .getEntriesByType('resource')
+                    .map((e) => e.name);
+                observer.disconnect();
+            }).observe(document, { subtree: true, childList: true });
+        },
+        own.origin,
+        [],
+        within,
+    );
     await shows(t, prompts[0]);
     await t.waitForFunction(
         async (version) => {

@@ -1,0 +1,107 @@
+// One browser's start-up for every browser test file of a ctest run, in
+// place of one a file: most of what a file costs on a small machine.
+//
+//   node tests/shared-browser.mjs start chromium|firefox folder
+//   node tests/shared-browser.mjs stop chromium|firefox folder
+//
+// Chromium is started once, left running, and each file connects to it and
+// works in a browser context of its own (tests/setup.mjs).  Firefox lets
+// one client drive it at a time, so each file still starts its own; what is
+// shared is a profile that has been started once, which each file copies:
+// a Firefox on a profile it has seen before starts in half the time.
+// ROWSUMS_BROWSERS=folder tells the files where to find them.
+import { spawn } from 'node:child_process';
+import {
+    existsSync,
+    mkdirSync,
+    openSync,
+    readFileSync,
+    rmSync,
+    writeFileSync,
+} from 'node:fs';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { chromium, firefox } from './browsers.mjs';
+import { patience } from './page.mjs';
+
+const [verb, engine, folder] = process.argv.slice(2);
+const here = join(folder ?? '', engine ?? '');
+const usage = 'usage: shared-browser.mjs start|stop chromium|firefox folder';
+
+async function until(ready) {
+    for (const start = Date.now(); !ready();) {
+        if (Date.now() - start > patience)
+            throw new Error(`${engine} did not start: see ${here}/log`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
+const starts = {
+    async chromium() {
+        const { executablePath, args } = chromium();
+        const profile = join(here, 'profile');
+        // Under timeout(1), so that a run stopped before its stop does not
+        // leave it running for ever.
+        const browser = spawn(
+            'timeout',
+            [
+                '3600',
+                executablePath,
+                ...puppeteer.defaultArgs({
+                    browser: 'chrome',
+                    headless: true,
+                    args,
+                    userDataDir: profile,
+                }),
+                '--remote-debugging-port=0',
+            ],
+            {
+                detached: true,
+                stdio: ['ignore', 'ignore', openSync(join(here, 'log'), 'w')],
+            },
+        );
+        browser.unref();
+        writeFileSync(join(here, 'pid'), `${browser.pid}\n`);
+        // Chromium writes its port, and its address's path, once it listens.
+        const port = join(profile, 'DevToolsActivePort');
+        await until(
+            () => existsSync(port) && readFileSync(port, 'utf8').includes('\n'),
+        );
+        const [number, path] = readFileSync(port, 'utf8').split('\n');
+        writeFileSync(
+            join(here, 'endpoint'),
+            `ws://127.0.0.1:${number}${path}`,
+        );
+    },
+    async firefox() {
+        const browser = await puppeteer.launch({
+            headless: true,
+            timeout: patience,
+            ...firefox(),
+            userDataDir: join(here, 'profile'),
+        });
+        await (await browser.newPage()).goto('about:blank');
+        await browser.close();
+    },
+};
+
+if (!starts[engine] || !folder || !['start', 'stop'].includes(verb)) {
+    console.error(usage);
+    process.exit(2);
+}
+const pid = join(here, 'pid');
+if (existsSync(pid)) {
+    try {
+        process.kill(-Number(readFileSync(pid, 'utf8')), 'SIGKILL');
+    } catch {
+        // gone already
+    }
+}
+rmSync(here, { recursive: true, force: true });
+// The clipboard's turn (tests/page.mjs), should a file have ended in one.
+if (engine === 'chromium')
+    rmSync(join(folder, 'clipboard'), { force: true, recursive: true });
+if (verb === 'start') {
+    mkdirSync(here, { recursive: true });
+    await starts[engine]();
+}
