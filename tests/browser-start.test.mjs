@@ -2,15 +2,14 @@
 // never ran, no JavaScript at all, and the policy that refuses what the page
 // did not bring.
 import assert from 'node:assert/strict';
-import puppeteer from 'puppeteer-core';
 import { serve } from './browsers.mjs';
-import { patience, prompts, says, screen, shows } from './page.mjs';
+import { prompts, says, screen, shows } from './page.mjs';
 import {
     allowErrors,
     chrome,
     refusal,
     host,
-    launch,
+    launched,
     opened,
     page,
     site,
@@ -185,17 +184,9 @@ test('without JavaScript, only the page says so', async () => {
         t = await tab();
         await t.setJavaScriptEnabled(false);
     } else {
-        own = await puppeteer.launch({
-            headless: true,
-            timeout: patience,
-            ...launch(),
-            extraPrefsFirefox: {
-                ...launch().extraPrefsFirefox,
-                'javascript.enabled': false,
-            },
-        });
-        undo.push(() => own.close());
-        t = await own.newPage();
+        own = await launched({ 'javascript.enabled': false });
+        undo.push(own.close);
+        t = await own.browser.newPage();
     }
     await t.goto(host.origin, { waitUntil: 'load' });
     const text = await t.evaluate(() => document.body.innerText);

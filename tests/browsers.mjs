@@ -26,6 +26,10 @@ export const chromium = () => ({
         // The language the tests read the page in, whatever the machine's.
         '--lang=en-US',
         '--accept-lang=en-US',
+        // The tests' origins are 127.0.0.1's ports, one site: a process
+        // for each is a fifth of what the tests cost, and nothing a page
+        // can tell.
+        '--disable-site-isolation-trials',
         // Chromium will not start as root without it.
         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
     ],

@@ -1,11 +1,12 @@
 // Where a browser test file runs, and what each of its tests starts from.
 // ROWSUMS_ENGINE names one set-up of tests/setups.json (chromium when
 // unset), ROWSUMS_SITE the built site's folder.  The file's browser is
-// launched once, with a tab; each test then has the site served at an
+// started once, with a tab; each test then has the site served at an
 // origin of its own (so its own storage, worker and caches, all of which a
 // browser keys by origin: no test meets what another left), open in that
 // tab, `page`.  An origin costs a page load; a browser context of its own
-// would cost three or four.
+// would cost three or four, so a context is the file's, in a Chromium that
+// files share.
 // Whatever a tab raises, logs as an error or finds against its policy fails
 // the test.
 //
@@ -40,7 +41,7 @@ const screens = {
 };
 export const viewport = screens[setup.screen];
 export const chrome = setup.browser === 'chromium';
-export const launch = { chromium, firefox }[setup.browser];
+const launch = { chromium, firefox }[setup.browser];
 
 // ROWSUMS_SCREENSHOTS=folder keeps what the tab t shows as file there, for
 // the README: the screen, at one pixel to the page's pixel, which is how a
@@ -67,15 +68,36 @@ export const errors = []; // what this test's tabs raised
 // Steps a test set up beside its tab, undone however it ends.
 export const undo = [];
 
-// The browser's own start-up, or, where tests/shared-browser.mjs has left
-// one in ROWSUMS_BROWSERS, a browser context of its own in the Chromium
-// there, or a Firefox on a copy of the profile there.
+// A browser of the set-up's own: a Firefox starts from a copy of the
+// profile tests/shared-browser.mjs left in ROWSUMS_BROWSERS, if it did, with
+// prefs beside its own.  close() ends it, and takes its profile away.
+export async function launched(prefs = {}) {
+    const options = { headless: true, timeout: patience, ...launch() };
+    options.extraPrefsFirefox = { ...options.extraPrefsFirefox, ...prefs };
+    if (shared && !chrome) {
+        options.userDataDir = mkdtempSync(join(tmpdir(), 'rowsums-firefox-'));
+        cpSync(join(shared, 'profile'), options.userDataDir, {
+            recursive: true,
+        });
+    }
+    const own = await puppeteer.launch(options);
+    return {
+        browser: own,
+        async close() {
+            await own.close();
+            if (options.userDataDir)
+                rmSync(options.userDataDir, { recursive: true, force: true });
+        },
+    };
+}
+
+// This file's browser: a browser context of its own in the Chromium that
+// tests/shared-browser.mjs left in ROWSUMS_BROWSERS, or one launched.
 const shared = process.env.ROWSUMS_BROWSERS
     ? join(process.env.ROWSUMS_BROWSERS, setup.browser)
     : undefined;
 let done; // how this file lets its browser go
 async function started() {
-    const options = { headless: true, timeout: patience, ...launch() };
     if (shared && chrome) {
         const endpoint = readFileSync(join(shared, 'endpoint'), 'utf8');
         const whole = await puppeteer.connect({ browserWSEndpoint: endpoint });
@@ -87,19 +109,9 @@ async function started() {
         };
         return context;
     }
-    if (shared) {
-        options.userDataDir = mkdtempSync(join(tmpdir(), 'rowsums-firefox-'));
-        cpSync(join(shared, 'profile'), options.userDataDir, {
-            recursive: true,
-        });
-    }
-    const own = await puppeteer.launch(options);
-    done = async () => {
-        await own.close();
-        if (options.userDataDir)
-            rmSync(options.userDataDir, { recursive: true, force: true });
-    };
-    return own;
+    const own = await launched();
+    done = own.close;
+    return own.browser;
 }
 after(async () => done?.());
 
