@@ -68,34 +68,40 @@ export const errors = []; // what this test's tabs raised
 // Steps a test set up beside its tab, undone however it ends.
 export const undo = [];
 
-// A browser of the set-up's own: a Firefox starts from a copy of the
-// profile tests/shared-browser.mjs left in ROWSUMS_BROWSERS, if it did, with
-// prefs beside its own.  close() ends it, and takes its profile away.
-export async function launched(prefs = {}) {
-    const options = { headless: true, timeout: patience, ...launch() };
-    options.extraPrefsFirefox = { ...options.extraPrefsFirefox, ...prefs };
-    if (shared && !chrome) {
-        options.userDataDir = mkdtempSync(join(tmpdir(), 'rowsums-firefox-'));
-        cpSync(join(shared, 'profile'), options.userDataDir, {
-            recursive: true,
-        });
-    }
-    const own = await puppeteer.launch(options);
-    return {
-        browser: own,
-        async close() {
-            await own.close();
-            if (options.userDataDir)
-                rmSync(options.userDataDir, { recursive: true, force: true });
-        },
-    };
-}
-
-// This file's browser: a browser context of its own in the Chromium that
-// tests/shared-browser.mjs left in ROWSUMS_BROWSERS, or one launched.
+// Where tests/shared-browser.mjs left this set-up's browser, if it did.
 const shared = process.env.ROWSUMS_BROWSERS
     ? join(process.env.ROWSUMS_BROWSERS, setup.browser)
     : undefined;
+
+// A browser of the set-up's own, with prefs beside its own; a Firefox
+// starts from a copy of the shared profile, if there is one.  close() ends
+// it, and takes that copy away.
+export async function launched(prefs = {}) {
+    const options = { headless: true, timeout: patience, ...launch() };
+    options.extraPrefsFirefox = { ...options.extraPrefsFirefox, ...prefs };
+    const copy = shared && !chrome && mkdtempSync(join(tmpdir(), 'rowsums-'));
+    const drop = () => copy && rmSync(copy, { recursive: true, force: true });
+    try {
+        if (copy) {
+            cpSync(join(shared, 'profile'), copy, { recursive: true });
+            options.userDataDir = copy;
+        }
+        const own = await puppeteer.launch(options);
+        return {
+            browser: own,
+            async close() {
+                await own.close();
+                drop();
+            },
+        };
+    } catch (e) {
+        drop();
+        throw e;
+    }
+}
+
+// This file's browser: a browser context of its own in the shared
+// Chromium, if there is one, or a browser launched.
 let done; // how this file lets its browser go
 async function started() {
     if (shared && chrome) {
