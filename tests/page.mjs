@@ -133,6 +133,7 @@ async function atClipboard(step) {
             break;
         } catch (e) {
             if (e.code !== 'EEXIST' || Date.now() - start > patience) throw e;
+            // Another process's turn ends with no word to this one: polled.
             await new Promise((resolve) => setTimeout(resolve, 10));
         }
     }

@@ -32,6 +32,7 @@ async function until(ready) {
     for (const start = Date.now(); !ready();) {
         if (Date.now() - start > patience)
             throw new Error(`${engine} did not start: see ${here}/log`);
+        // Chromium tells of its port in a file alone: polled.
         await new Promise((resolve) => setTimeout(resolve, 50));
     }
 }
