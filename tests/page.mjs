@@ -120,16 +120,18 @@ export async function ctrl(page, key) {
 const chromium = async (page) =>
     !(await page.evaluate(() => navigator.userAgent)).includes('Firefox');
 
-// The clipboard is the browser's, and test files that share a browser
-// (tests/shared-browser.mjs) take turns at it: a folder made is the turn
-// taken.
+// The clipboard is the browser's, and test files that share one
+// (tests/shared-browser.mjs) take turns at it: once setup.mjs names a
+// folder for them, a folder made there is the turn taken.
+let turns;
+export function takeTurnsAtClipboard(folder) {
+    turns = join(folder, 'clipboard');
+}
 async function atClipboard(step) {
-    const shared = process.env.ROWSUMS_BROWSERS;
-    if (!shared) return step();
-    const turn = join(shared, 'clipboard');
+    if (!turns) return step();
     for (const start = Date.now(); ;) {
         try {
-            mkdirSync(turn);
+            mkdirSync(turns);
             break;
         } catch (e) {
             if (e.code !== 'EEXIST' || Date.now() - start > patience) throw e;
@@ -140,7 +142,7 @@ async function atClipboard(step) {
     try {
         return await step();
     } finally {
-        rmdirSync(turn);
+        rmdirSync(turns);
     }
 }
 

@@ -20,7 +20,7 @@ import { join } from 'node:path';
 import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, serve } from './browsers.mjs';
-import { patience, tab as newTab } from './page.mjs';
+import { patience, tab as newTab, takeTurnsAtClipboard } from './page.mjs';
 
 export const site = process.env.ROWSUMS_SITE;
 export const name = process.env.ROWSUMS_ENGINE ?? 'chromium';
@@ -70,7 +70,7 @@ export const undo = [];
 
 // Where tests/shared-browser.mjs left this set-up's browser, if it did.
 const shared = process.env.ROWSUMS_BROWSERS
-    ? join(process.env.ROWSUMS_BROWSERS, setup.browser)
+    ? join(process.env.ROWSUMS_BROWSERS, name)
     : undefined;
 
 // A browser of the set-up's own, with prefs beside its own; a Firefox
@@ -108,6 +108,7 @@ async function started() {
         const endpoint = readFileSync(join(shared, 'endpoint'), 'utf8');
         const whole = await puppeteer.connect({ browserWSEndpoint: endpoint });
         const context = await whole.createBrowserContext();
+        takeTurnsAtClipboard(shared);
         profile = whole.defaultBrowserContext();
         done = async () => {
             await context.close();

@@ -1,11 +1,13 @@
-// One browser's start-up for every browser test file of a ctest run, in
-// place of one a file: most of what a file costs on a small machine.
+// A set-up's browser started once for every browser test file of a ctest
+// run, in place of once a file: most of what a file costs on a small
+// machine.
 //
-//   node tests/shared-browser.mjs start chromium|firefox folder
-//   node tests/shared-browser.mjs stop chromium|firefox folder
+//   node tests/shared-browser.mjs start|stop set-up folder
 //
-// Chromium is started once, left running, and each file connects to it and
-// works in a browser context of its own (tests/setup.mjs).  Firefox lets
+// A Chromium set-up's browser is started once, left running, and each file
+// connects to it and works in a browser context of its own
+// (tests/setup.mjs); one a set-up, so that on a large machine no one
+// browser serves every file at once.  Firefox lets
 // one client drive it at a time, so each file still starts its own; what is
 // shared is a profile that has been started once, which each file copies:
 // a Firefox on a profile it has seen before starts in half the time.
@@ -24,9 +26,13 @@ import puppeteer from 'puppeteer-core';
 import { chromium, firefox } from './browsers.mjs';
 import { patience } from './page.mjs';
 
-const [verb, engine, folder] = process.argv.slice(2);
-const here = join(folder ?? '', engine ?? '');
-const usage = 'usage: shared-browser.mjs start|stop chromium|firefox folder';
+const [verb, name, folder] = process.argv.slice(2);
+const setups = JSON.parse(
+    readFileSync(new URL('setups.json', import.meta.url), 'utf8'),
+);
+const engine = setups[name]?.browser;
+const here = join(folder ?? '', name ?? '');
+const usage = `usage: shared-browser.mjs start|stop ${Object.keys(setups).join('|')} folder`;
 
 async function until(ready) {
     for (const start = Date.now(); !ready();) {
@@ -98,10 +104,7 @@ if (existsSync(pid)) {
         // gone already
     }
 }
-rmSync(here, { recursive: true, force: true });
-// The clipboard's turn (tests/page.mjs), should a file have ended in one.
-if (engine === 'chromium')
-    rmSync(join(folder, 'clipboard'), { force: true, recursive: true });
+rmSync(here, { recursive: true, force: true }); // a clipboard's turn too
 if (verb === 'start') {
     mkdirSync(here, { recursive: true });
     await starts[engine]();
