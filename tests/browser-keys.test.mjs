@@ -2,6 +2,7 @@
 // a composition, with text selected, and a phone's Enter.
 import assert from 'node:assert/strict';
 import {
+    atClipboard,
     ctrl,
     dispatchKeydown,
     exited,
@@ -75,7 +76,7 @@ test('Ctrl-C on text selected in the line copies it', async () => {
     await page.$eval('#entry', (e) =>
         window.getSelection().selectAllChildren(e),
     );
-    await ctrl(page, 'KeyC');
+    await atClipboard(() => ctrl(page, 'KeyC'));
     await shows(page, `${prompts[0]}123`);
     assert.equal(await status(page), '');
     await page.$eval('#entry', (e) => window.getSelection().collapse(e, 1));
@@ -91,7 +92,7 @@ test(
         await page.$eval('#log .stdout', (span) =>
             window.getSelection().selectAllChildren(span),
         );
-        await ctrl(page, 'KeyC');
+        await atClipboard(() => ctrl(page, 'KeyC'));
         await page.evaluate(() => window.getSelection().removeAllRanges());
         await page.click('#terminal'); // back to the line
         await keys(page, '2', 'Enter');

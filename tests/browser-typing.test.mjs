@@ -3,6 +3,7 @@
 // program then reads.
 import assert from 'node:assert/strict';
 import {
+    atClipboard,
     ctrl,
     ended,
     exited,
@@ -192,21 +193,23 @@ test(
         await page.$eval('#entry', (e) =>
             window.getSelection().selectAllChildren(e),
         );
-        const copy = chrome ? { commands: ['Copy'] } : {};
-        await page.keyboard.down('Control');
-        await page.keyboard.press('KeyC', copy);
-        await page.keyboard.up('Control');
-        await page.evaluate(() =>
-            document.body
-                .appendChild(document.createElement('textarea'))
-                .focus(),
-        );
-        await page.keyboard.down('Control');
-        await page.keyboard.press(
-            'KeyV',
-            chrome ? { commands: ['Paste'] } : {},
-        );
-        await page.keyboard.up('Control');
+        await atClipboard(async () => {
+            const copy = chrome ? { commands: ['Copy'] } : {};
+            await page.keyboard.down('Control');
+            await page.keyboard.press('KeyC', copy);
+            await page.keyboard.up('Control');
+            await page.evaluate(() =>
+                document.body
+                    .appendChild(document.createElement('textarea'))
+                    .focus(),
+            );
+            await page.keyboard.down('Control');
+            await page.keyboard.press(
+                'KeyV',
+                chrome ? { commands: ['Paste'] } : {},
+            );
+            await page.keyboard.up('Control');
+        });
         assert.equal(await page.$eval('textarea', (a) => a.value), `1${rlm}2`);
         await page.$eval('textarea', (a) => a.remove());
     },

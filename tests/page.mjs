@@ -122,12 +122,13 @@ const chromium = async (page) =>
 
 // The clipboard is the browser's, and test files that share one
 // (tests/shared-browser.mjs) take turns at it: once setup.mjs names a
-// folder for them, a folder made there is the turn taken.
+// folder for them, a folder made there is the turn taken.  A step that
+// copies, or copies and pastes, is done in atClipboard(step).
 let turns;
 export function takeTurnsAtClipboard(folder) {
     turns = join(folder, 'clipboard');
 }
-async function atClipboard(step) {
+export async function atClipboard(step) {
     if (!turns) return step();
     for (const start = Date.now(); ;) {
         try {
