@@ -4,14 +4,14 @@
 //
 //   node tests/shared-browser.mjs start|stop set-up folder
 //
-// A Chromium set-up's browser is started once, left running, and each file
+// A Chromium set-up's browser is started once and left running; each file
 // connects to it and works in a browser context of its own
-// (tests/setup.mjs); one a set-up, so that on a large machine no one
-// browser serves every file at once.  Firefox lets
-// one client drive it at a time, so each file still starts its own; what is
-// shared is a profile that has been started once, which each file copies:
-// a Firefox on a profile it has seen before starts in half the time.
-// ROWSUMS_BROWSERS=folder tells the files where to find them.
+// (tests/setup.mjs).  There is one a set-up, so that on a large machine no
+// one browser serves every file at once.  Firefox lets one client drive it
+// at a time, so each file still starts its own; what is shared is a profile
+// started once, which each file copies: a Firefox on a profile it has seen
+// before starts in half the time.  ROWSUMS_BROWSERS=folder tells the files
+// where to find them.
 import { spawn } from 'node:child_process';
 import {
     existsSync,
@@ -33,15 +33,6 @@ const setups = JSON.parse(
 const engine = setups[name]?.browser;
 const here = join(folder ?? '', name ?? '');
 const usage = `usage: shared-browser.mjs start|stop ${Object.keys(setups).join('|')} folder`;
-
-async function until(ready) {
-    for (const start = Date.now(); !ready();) {
-        if (Date.now() - start > patience)
-            throw new Error(`${engine} did not start: see ${here}/log`);
-        // Chromium tells of its port in a file alone: polled.
-        await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-}
 
 const starts = {
     async chromium() {
@@ -71,9 +62,15 @@ const starts = {
         writeFileSync(join(here, 'pid'), `${browser.pid}\n`);
         // Chromium writes its port, and its address's path, once it listens.
         const port = join(profile, 'DevToolsActivePort');
-        await until(
-            () => existsSync(port) && readFileSync(port, 'utf8').includes('\n'),
-        );
+        for (
+            const start = Date.now();
+            !existsSync(port) || !readFileSync(port, 'utf8').includes('\n');
+        ) {
+            if (Date.now() - start > patience)
+                throw new Error(`${engine} did not start: see ${here}/log`);
+            // Chromium tells of its port in a file alone: polled.
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        }
         const [number, path] = readFileSync(port, 'utf8').split('\n');
         writeFileSync(
             join(here, 'endpoint'),
