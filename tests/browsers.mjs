@@ -37,7 +37,13 @@ export const chromium = () => ({
 export const firefox = () => ({
     browser: 'firefox',
     executablePath: process.env.FIREFOX ?? which('firefox-esr'),
-    extraPrefsFirefox: { 'intl.accept_languages': 'en-US' },
+    extraPrefsFirefox: {
+        'intl.accept_languages': 'en-US',
+        // Firefox holds each update of a worker a second, which a test of
+        // releases waits out a few times, idle; what it then does is the
+        // same.
+        'dom.serviceWorkers.update_delay': 0,
+    },
 });
 
 const types = {

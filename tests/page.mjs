@@ -59,28 +59,67 @@ export async function tab(
 const terminal = () => document.getElementById('terminal').textContent;
 export const screen = (page) => page.evaluate(terminal);
 
-// Waits, in the page, until the screen is expected, or the time is up.
+// Waits in page until look(...args), a function run there, gives [true,
+// value], and gives value: looked at again at each change to the document,
+// in one call to the browser however long it waits (puppeteer's own waits
+// make several).  Once the test's patience is up, it gives the value look
+// gave last, for the test to fail on: the timer bounds a failure, and no
+// result waits on it.
+const whenLooked = (page, look, ...args) =>
+    page.evaluate(
+        `(${waitInPage})(${look}, ${JSON.stringify(args)}, ${patience})`,
+    );
+
+// whenLooked's half in the page.
+const waitInPage = (check, values, ms) =>
+    new Promise((resolve) => {
+        let last;
+        const end = (value) => {
+            observer.disconnect();
+            clearTimeout(timer);
+            resolve(value);
+        };
+        const see = () => {
+            const [ready, value] = check(...values);
+            last = value;
+            if (ready) end(value);
+        };
+        const observer = new MutationObserver(see);
+        const timer = setTimeout(() => end(last), ms);
+        observer.observe(document, {
+            subtree: true,
+            childList: true,
+            characterData: true,
+            attributes: true,
+        });
+        see();
+    });
+
+// Waits until the screen is expected, or the time is up.
 export async function shows(page, expected) {
-    await page
-        .waitForFunction(`(${terminal})() === ${JSON.stringify(expected)}`, {
-            polling: 20,
-        })
-        .catch(() => {});
-    assert.equal(await screen(page), expected);
+    const seen = await whenLooked(
+        page,
+        `(expected) => {
+            const now = (${terminal})();
+            return [now === expected, now];
+        }`,
+        expected,
+    );
+    assert.equal(seen, expected);
 }
 
 export const status = (page) => page.$eval('#status', (e) => e.textContent);
 
 // Waits until the status line begins with start, and gives all of it.
 export async function says(page, start) {
-    await page
-        .waitForFunction(
-            (w) => document.getElementById('status').textContent.startsWith(w),
-            { polling: 20 },
-            start,
-        )
-        .catch(() => {});
-    const told = await status(page);
+    const told = await whenLooked(
+        page,
+        (begins) => {
+            const now = document.getElementById('status').textContent;
+            return [now.startsWith(begins), now];
+        },
+        start,
+    );
     assert.ok(told.startsWith(start), told);
     return told;
 }

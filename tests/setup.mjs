@@ -137,14 +137,16 @@ beforeEach(async () => {
     await page.goto(host.origin, { waitUntil: 'load' });
 });
 afterEach(async () => {
+    // What the test's pages raised while it ran; not what its end makes
+    // them say, such as a worker's script whose fetch is cut short.
+    const raised = errors.splice(0);
     for (const step of undo.splice(0).reverse()) await step();
-    // What its tabs would still say is dropped with them.
     for (const t of tabs.splice(0)) if (!t.isClosed()) await t.close();
     await page.goto('about:blank'); // nothing more of it, before its host goes
     host.server.close();
     host.server.closeAllConnections();
     assert.deepEqual(
-        errors.filter((e) => !allowed.some((a) => a.test(e))),
+        raised.filter((e) => !allowed.some((a) => a.test(e))),
         [],
         'the page raised errors',
     );
