@@ -120,7 +120,18 @@ async function started() {
     done = own.close;
     return own.browser;
 }
-after(async () => done?.());
+// The hosts of the tests that ended, kept up until the browser is done: a
+// page that ends with its test may have begun registering its worker, and
+// Chromium goes on fetching the script after the tab has left, then tells
+// the tab, by then another test's, if the host had gone.
+const ended = [];
+after(async () => {
+    await done?.();
+    for (const { server } of ended) {
+        server.close();
+        server.closeAllConnections();
+    }
+});
 
 beforeEach(async () => {
     // Started for the first test, so that a file without one for this
@@ -142,9 +153,8 @@ afterEach(async () => {
     const raised = errors.splice(0);
     for (const step of undo.splice(0).reverse()) await step();
     for (const t of tabs.splice(0)) if (!t.isClosed()) await t.close();
-    await page.goto('about:blank'); // nothing more of it, before its host goes
-    host.server.close();
-    host.server.closeAllConnections();
+    await page.goto('about:blank'); // nothing more of it
+    ended.push(host);
     assert.deepEqual(
         raised.filter((e) => !allowed.some((a) => a.test(e))),
         [],
