@@ -57,6 +57,8 @@ const speech = () =>
         })
         .filter(([, text]) => text);
 const utterances = () => speech().map(([, text]) => text);
+// What a failed check tells of them.
+const told = (list) => `Orca said: ${list.join(' | ')}`;
 
 // Waits until Orca has said text, within an utterance, or else one of
 // alone, as an utterance of its own; counting from utterance since.
@@ -65,9 +67,7 @@ async function heard(text, { alone = [], since = 0 } = {}) {
     const said = (u) => u.includes(text) || alone.includes(u);
     while (!utterances().slice(since).some(said)) {
         if (Date.now() > until)
-            assert.fail(
-                `Orca did not say "${text}": ${utterances().join(' | ')}`,
-            );
+            assert.fail(`Orca did not say "${text}". ${told(utterances())}`);
         await new Promise((resolve) => setTimeout(resolve, 100)); // Orca's file is polled: it tells of nothing
     }
 }
@@ -214,8 +214,12 @@ test(
         // that it is done: a second is the time given to say it twice.
         await new Promise((resolve) => setTimeout(resolve, 1000));
         const session = utterances();
-        assert.equal(count(session, 'majmooe satr aval : 7'), 1);
-        assert.equal(count(session, 'majmooe satr dovom: 37'), 1);
+        assert.equal(count(session, 'majmooe satr aval : 7'), 1, told(session));
+        assert.equal(
+            count(session, 'majmooe satr dovom: 37'),
+            1,
+            told(session),
+        );
         // Heard piece by piece: no utterance re-reads what came before it.
         for (const u of session)
             assert.ok(
@@ -236,7 +240,7 @@ test(
         // Again a second, for Orca to say anything of it twice.
         await new Promise((resolve) => setTimeout(resolve, 1000));
         const bad = utterances().slice(session.length);
-        assert.equal(count(bad, error), 1);
+        assert.equal(count(bad, error), 1, told(bad));
         // Firefox speaks the mark beside the line as its word; Chromium
         // gives Orca the line without it, though its tree has the word.
         if (engine === 'firefox')
