@@ -179,6 +179,9 @@ static int answer(int argc, char **argv)
     if (arg != "--help" && arg != "--version")
         return -1;
     say(arg == "--help" ? usage : version);
+    // Flushed before the close, which cannot be trusted to tell: msvcrt's
+    // fclose returns 0 when its own flush failed.
+    flush();
     bool write_error = ferror(stdout);
     if (fclose(stdout) != 0 || write_error || cut_off) {
         fputs(unwritten, stderr);

@@ -57,9 +57,10 @@ test('control characters are shown, never obeyed', desktop, async () => {
     );
     await exited(page, 1);
     // Nothing but the text, the spans that colour its streams, those that
-    // keep each code in order, and standard error's mark.
+    // keep each code in order, the line ends with what hides them from
+    // speech, and standard error's mark.
     assert.deepEqual(
-        await page.$$eval('#log *:not(#entry)', (elements) =>
+        await page.$$eval('#log *', (elements) =>
             [
                 ...new Set(elements.map((e) => `${e.tagName} ${e.className}`)),
             ].sort(),
@@ -67,7 +68,9 @@ test('control characters are shown, never obeyed', desktop, async () => {
         [
             'DIV ',
             'DIV stderr',
+            'SPAN ',
             'SPAN code',
+            'SPAN eol',
             'SPAN mark',
             'SPAN stderr',
             'SPAN stdout',

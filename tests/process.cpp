@@ -412,6 +412,11 @@ Result run_once(std::string_view input, In in, Out out,
             into[k]->append(buf, n);
         }
     }
+    // Cut off at the deadline, what was read is not all the program said,
+    // even if it has ended by the time it is waited for.
+    if (fds[0].fd >= 0 || fds[1].fd >= 0)
+        ADD_FAILURE() << "rowsums's output did not end within "
+                      << patience.count() << " ms";
     r.status = p.wait(std::chrono::ceil<Duration>(deadline - Clock::now()));
     if (out_file.fd >= 0) {
         char buf[4096];
@@ -433,7 +438,8 @@ Result run_once(std::string_view input, In in, Out out,
 // On a loaded machine, wine's own process now and then fails an assertion
 // of the system's dynamic loader as it exits, after the program has ended:
 // status 127, and the loader's line after the program's stderr.  Such a run
-// tells nothing of the program.
+// tells nothing of the program, and is the one run made again: at most
+// twice, and each time said in the test's output.
 bool wine_exit_fault(const Result &r)
 {
     return platform == Platform::windows && r.status == 127 &&
@@ -447,8 +453,11 @@ Result run(std::string_view input, In in, Out out,
            std::vector<std::string> wrapper, std::vector<std::string> args)
 {
     Result r = run_once(input, in, out, wrapper, args);
-    for (int again = 0; again < 2 && wine_exit_fault(r); again++)
+    for (int again = 0; again < 2 && wine_exit_fault(r); again++) {
+        std::fprintf(stderr, "note: wine's ld.so failed as it exited "
+                             "(dl-fini.c); run again\n");
         r = run_once(input, in, out, wrapper, args);
+    }
     return r;
 }
 

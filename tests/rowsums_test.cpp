@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -450,13 +451,32 @@ TEST(Arguments, HelpAndVersionAnswerWithoutReading)
             << "too wide for a terminal: " << usage.substr(at, end - at);
 }
 
+// An answer that cannot be written fails, and says so, whichever way its
+// output fails; a reader gone ends it by SIGPIPE where there is one.
 TEST(Arguments, AnAnswerNotWrittenFails)
 {
-    for (const char *arg : {"--version", "--help"}) {
-        SCOPED_TRACE(arg);
-        Result r = run("", In::pipe, Out::full, {}, {arg});
-        EXPECT_EQ(r.err, written(unwritten));
-        EXPECT_EQ(r.status, 1);
+    const std::pair<Out, const char *> ways[] = {
+        {Out::full, "a full device"},
+        {Out::closed, "a closed stdout"},
+        {Out::broken_pipe, "a reader gone"},
+    };
+    for (auto [to, way] : ways) {
+        std::string err = written(unwritten);
+        int status = 1;
+        if (to == Out::broken_pipe && platform == Platform::native) {
+            err = "";
+            status = 128 + SIGPIPE;
+        }
+        if (to == Out::closed && platform == Platform::wasi) {
+            err = ""; // node gives it /dev/null, which takes everything
+            status = 0;
+        }
+        for (const char *arg : {"--version", "--help"}) {
+            SCOPED_TRACE(std::string(arg) + " to " + way);
+            Result r = run("", In::pipe, to, {}, {arg});
+            EXPECT_EQ(r.err, err);
+            EXPECT_EQ(r.status, status);
+        }
     }
 }
 

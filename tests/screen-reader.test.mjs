@@ -8,6 +8,7 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import {
+    copyFileSync,
     mkdirSync,
     mkdtempSync,
     readFileSync,
@@ -44,19 +45,28 @@ const children = [];
 let host, browser, page;
 
 // Each utterance ends in a record separator of its own, and starts with
-// the language it was asked to be spoken in and a tab.
+// the language it was asked to be spoken in and a tab.  Its text comes as
+// it was handed to the speech engine, line ends and all (raw), and with
+// its whitespace as single spaces.
 const speech = () =>
     readFileSync(spoken, 'utf8')
         .split('\x1e\n')
         .map((u) => {
             const [language, ...text] = u.split('\t');
-            return [
-                language.trim(),
-                text.join(' ').replace(/\s+/g, ' ').trim(),
-            ];
+            const raw = text.join('\t').trim();
+            return [language.trim(), raw.replace(/\s+/g, ' '), raw];
         })
         .filter(([, text]) => text);
 const utterances = () => speech().map(([, text]) => text);
+// Speech engines read an utterance of several lines line by line, and
+// speech-dispatcher's modules may read such a one again from its second
+// line: the page hands Orca none.
+function noLineEnds() {
+    const broken = speech()
+        .map(([, , raw]) => raw)
+        .filter((raw) => raw.includes('\n'));
+    assert.deepEqual(broken, [], 'utterances with a line end in them');
+}
 // What a failed check tells of them.
 const told = (list) => `Orca said: ${list.join(' | ')}`;
 
@@ -81,6 +91,34 @@ function start(command, args, options = {}) {
     });
     children.push(child);
     return child;
+}
+
+// A session bus that starts only the accessibility bus and the settings'
+// store, whatever else the machine has: a browser asks the desktop portal
+// for its settings, and the document portal that it starts mounts a FUSE
+// file system in the runtime folder, which then cannot be taken away.
+function busConfig() {
+    const services = join(work, 'services');
+    mkdirSync(services);
+    for (const name of ['org.a11y.Bus.service', 'ca.desrt.dconf.service'])
+        try {
+            copyFileSync(
+                join('/usr/share/dbus-1/services', name),
+                join(services, name),
+            );
+        } catch {
+            // not installed: nothing asks for it then
+        }
+    const config = join(work, 'bus.conf');
+    writeFileSync(
+        config,
+        '<busconfig><type>session</type>' +
+            `<listen>unix:dir=${work}</listen>` +
+            `<servicedir>${services}</servicedir>` +
+            '<policy context="default"><allow send_destination="*" eavesdrop="true"/>' +
+            '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>',
+    );
+    return config;
 }
 
 // The first line a child writes to the given stream.
@@ -139,7 +177,7 @@ before(async () => {
     env.DISPLAY = `:${await firstLine(x.stdio[3])}`;
     const bus = start(
         'dbus-daemon',
-        ['--session', '--nofork', '--print-address=1'],
+        [`--config-file=${busConfig()}`, '--nofork', '--print-address=1'],
         {
             stdio: ['ignore', 'pipe', 'ignore'],
         },
@@ -192,20 +230,36 @@ after(async () => {
 // The prompts as speech has them, without the space at their end.
 const asked = prompts.map((s) => s.trim());
 const count = (list, text) => list.filter((u) => u.includes(text)).length;
+const entries = ['12', '-5', '7', '30'];
+
+// What is typed is heard with the prompt it answers, if with one: the line
+// being typed is no news of the log's, told with whatever prompt the line
+// is labelled with by the time Orca gets to it.  typed are the entries of
+// the run that list heard, from the first.
+function typedWithItsPrompt(list, typed) {
+    const wrong = list.filter((u) => {
+        const m = /^(satr \d sotoon \d ra vared konid :) (\S+)$/.exec(u);
+        const k = m && asked.indexOf(m[1]);
+        // "entry." is the field's name and role, as it gets the focus.
+        if (!m || m[2] === 'entry.') return false;
+        return k < 0 || !typed[k]?.startsWith(m[2]);
+    });
+    assert.deepEqual(wrong, [], 'heard with another prompt');
+}
 
 test(
     `${engine}: each piece once, in words, and errors as errors`,
     { skip: missing.length ? `needs ${missing.join(', ')}` : false },
     async (t) => {
         await heard(asked[0]);
-        for (const [k, entry] of ['12', '-5', '7', '30'].entries()) {
+        for (const [k, entry] of entries.entries()) {
             await page.keyboard.type(entry);
             await page.keyboard.press('Enter');
             await heard(k < 3 ? asked[k + 1] : 'majmooe satr dovom: 37');
         }
         // Each prompt, each entry with it, the matrix, the sums, the status.
         // (Chromium reads an entry back with its line, Firefox on its own.)
-        for (const [k, entry] of ['12', '-5', '7', '30'].entries())
+        for (const [k, entry] of entries.entries())
             await heard(`${asked[k]} ${entry}`, { alone: [entry] });
         for (const line of ['matris morede nazar :', '12 -5', '7 30'])
             await heard(line);
@@ -228,6 +282,8 @@ test(
             );
         // The first prompt as the line's label and from the log, no more.
         assert.ok(session.filter((u) => u === asked[0]).length <= 2);
+        noLineEnds();
+        typedWithItsPrompt(session, entries);
 
         await page.click('#again');
         await heard(asked[0], { since: session.length });
@@ -241,6 +297,8 @@ test(
         await new Promise((resolve) => setTimeout(resolve, 1000));
         const bad = utterances().slice(session.length);
         assert.equal(count(bad, error), 1, told(bad));
+        noLineEnds();
+        typedWithItsPrompt(bad, ['x']);
         // Firefox speaks the mark beside the line as its word; Chromium
         // gives Orca the line without it, though its tree has the word.
         if (engine === 'firefox')

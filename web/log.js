@@ -55,6 +55,30 @@ function shownCode(c) {
     return piece;
 }
 
+// A line end as the log shows it: itself on the screen and in the text, and
+// to a screen reader the space the style draws before it.  A speech engine
+// is handed each utterance whole, and speech-dispatcher's output modules
+// read one of several lines again from its second line when it comes after
+// a longer one: a block of the log is one line to them.
+function lineEnd() {
+    const end = document.createElement('span');
+    end.className = 'eol';
+    const hidden = document.createElement('span');
+    hidden.setAttribute('aria-hidden', 'true');
+    hidden.textContent = '\n';
+    end.append(hidden);
+    return end;
+}
+
+// text as the log shows it.
+const shownText = (text) =>
+    text
+        .split('\n')
+        .flatMap((part, k) => [
+            ...(k ? [lineEnd()] : []),
+            ...inPieces(part, shownCode),
+        ]);
+
 let line = ''; // what the last line of the terminal shows so far
 
 // The field is labelled by the prompt it answers, the last line shown, in
@@ -105,7 +129,7 @@ export function show(text, kind) {
     if (!text) return null;
     const piece = document.createElement('span');
     piece.className = kind;
-    piece.append(...inPieces(text, shownCode));
+    piece.append(...shownText(text));
     if (!log.lastElementChild || line === '') {
         // Made whole before it is shown: one addition to the log.
         const block = document.createElement('div');
