@@ -49,29 +49,33 @@ const breakings = [
     ],
 ];
 for (const [what, breaks] of breakings)
-    test(`a broken release never installs: ${what}`, desktop, async () => {
-        allowErrors(browsersWord); // the worker's refused fetches
-        const folder = scratch();
-        const answers = {};
-        const { t } = await kept(folder, { answers });
-        const old = version(folder);
-        publish(folder);
-        Object.assign(answers, breaks(folder));
-        for (let load = 0; load < 2; load++) {
-            await t.reload({ waitUntil: 'load' });
-            await shows(t, prompts[0]);
-            assert.equal(await release(t), 'rowsums');
-            await refused(t); // its worker tried, and gave up
-            assert.deepEqual(
-                await t.evaluate(async () => [
-                    (await navigator.serviceWorker.ready).waiting,
-                    await caches.keys(),
-                ]),
-                [null, [`rowsums-${old}`]],
-            );
-        }
-        // Mended, it arrives: installed on this visit, shown on the next.
-        for (const n of Object.keys(answers)) delete answers[n];
-        await arrives(t, folder);
-        await t.close();
-    });
+    test(
+        `a broken release never installs: ${what}`,
+        { ...desktop, page: false },
+        async () => {
+            allowErrors(browsersWord); // the worker's refused fetches
+            const folder = scratch();
+            const answers = {};
+            const { t } = await kept(folder, { answers });
+            const old = version(folder);
+            publish(folder);
+            Object.assign(answers, breaks(folder));
+            for (let load = 0; load < 2; load++) {
+                await t.reload({ waitUntil: 'load' });
+                await shows(t, prompts[0]);
+                assert.equal(await release(t), 'rowsums');
+                await refused(t); // its worker tried, and gave up
+                assert.deepEqual(
+                    await t.evaluate(async () => [
+                        (await navigator.serviceWorker.ready).waiting,
+                        await caches.keys(),
+                    ]),
+                    [null, [`rowsums-${old}`]],
+                );
+            }
+            // Mended, it arrives: installed on this visit, shown on the next.
+            for (const n of Object.keys(answers)) delete answers[n];
+            await arrives(t, folder);
+            await t.close();
+        },
+    );

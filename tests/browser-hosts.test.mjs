@@ -48,11 +48,13 @@ const hosts = [
     ],
 ];
 for (const [what, fault] of hosts)
-    test(`a host that ${what}`, desktop, () => servedBy(fault, 'installs'));
+    test(`a host that ${what}`, { ...desktop, page: false }, () =>
+        servedBy(fault, 'installs'),
+    );
 
 // A first visit to a host that claims an old server's default charset: the
 // page reads the same in it, its policy's hashes hold, and it runs.
-test('a first visit served as iso-8859-1 runs', async () => {
+test('a first visit served as iso-8859-1 runs', { page: false }, async () => {
     const host = await serve(site, {
         'index.html': { type: 'text/html; charset=iso-8859-1' },
     });
@@ -63,48 +65,56 @@ test('a first visit served as iso-8859-1 runs', async () => {
 
 // A host that changes every page: the page runs, and says once why it
 // will not work offline, in the page's language.
-test('a host that changes the page is told of', desktop, async () => {
-    const changing = await serve(site, {
-        'index.html': {
-            body: page(site).replace('</body>', '<div>Ad</div></body>'),
-        },
-    });
-    undo.push(() => changing.server.close());
-    const t = await opened(undefined, changing.origin);
-    await says(t, changedPage);
-    await t.click('#language');
-    await says(
-        t,
-        'این نسخهٔ rowsums را نمی‌توان برای استفادهٔ آفلاین نگه داشت، ' +
-            'چون میزبان سایت صفحه را پیش از رسیدن به اینجا تغییر داده است.',
-    );
-    await t.click('#language');
-    await t.click('#terminal');
-    await readmeSession(t);
-    assert.equal(await status(t), 'rowsums ended with exit status 0.');
-    allowErrors(browsersWord); // the browser's word for the worker's refusal
-});
+test(
+    'a host that changes the page is told of',
+    { ...desktop, page: false },
+    async () => {
+        const changing = await serve(site, {
+            'index.html': {
+                body: page(site).replace('</body>', '<div>Ad</div></body>'),
+            },
+        });
+        undo.push(() => changing.server.close());
+        const t = await opened(undefined, changing.origin);
+        await says(t, changedPage);
+        await t.click('#language');
+        await says(
+            t,
+            'این نسخهٔ rowsums را نمی‌توان برای استفادهٔ آفلاین نگه داشت، ' +
+                'چون میزبان سایت صفحه را پیش از رسیدن به اینجا تغییر داده است.',
+        );
+        await t.click('#language');
+        await t.click('#terminal');
+        await readmeSession(t);
+        assert.equal(await status(t), 'rowsums ended with exit status 0.');
+        allowErrors(browsersWord); // the browser's word for the worker's refusal
+    },
+);
 
 // In a frame sandboxed without its origin, the page runs without offline,
 // and throws nothing.
-test('in a sandboxed frame, it runs without offline', async () => {
-    allowErrors(/favicon|404/); // the framing page's own icon, which it has not
-    const framing = await serve(site, {
-        'frame.html': {
-            type: 'text/html',
-            body: '<iframe sandbox="allow-scripts" src="./" width="900" height="700"></iframe>',
-        },
-    });
-    undo.push(() => framing.server.close());
-    const t = await opened(undefined, `${framing.origin}frame.html`);
-    const frame = await (await t.waitForSelector('iframe')).contentFrame();
-    await frame.waitForFunction(
-        (text) => document.getElementById('log').textContent === text,
-        {},
-        prompts[0],
-    );
-    assert.deepEqual(
-        readdirSync(site).filter((f) => framing.asked.includes(f)),
-        ['index.html'],
-    );
-});
+test(
+    'in a sandboxed frame, it runs without offline',
+    { page: false },
+    async () => {
+        allowErrors(/favicon|404/); // the framing page's own icon, which it has not
+        const framing = await serve(site, {
+            'frame.html': {
+                type: 'text/html',
+                body: '<iframe sandbox="allow-scripts" src="./" width="900" height="700"></iframe>',
+            },
+        });
+        undo.push(() => framing.server.close());
+        const t = await opened(undefined, `${framing.origin}frame.html`);
+        const frame = await (await t.waitForSelector('iframe')).contentFrame();
+        await frame.waitForFunction(
+            (text) => document.getElementById('log').textContent === text,
+            {},
+            prompts[0],
+        );
+        assert.deepEqual(
+            readdirSync(site).filter((f) => framing.asked.includes(f)),
+            ['index.html'],
+        );
+    },
+);

@@ -89,56 +89,65 @@ for (const [languages, shaped] of [
     [['en-US', 'fa'], english],
     [['en'], english],
 ])
-    test(`the page's language: ${languages.join(', ')}`, async () => {
-        const t = await inLanguages(languages);
-        await shows(t, prompts[0]);
-        assert.deepEqual(await shape(t), shaped);
-        // Chosen before the body is begun, so before anything
-        // is drawn in the other language.
-        assert.deepEqual((await t.evaluate(() => window.built)).slice(0, 2), [
-            'lang',
-            'body',
-        ]);
-        await t.close();
-    });
+    test(
+        `the page's language: ${languages.join(', ')}`,
+        { page: false },
+        async () => {
+            const t = await inLanguages(languages);
+            await shows(t, prompts[0]);
+            assert.deepEqual(await shape(t), shaped);
+            // Chosen before the body is begun, so before anything
+            // is drawn in the other language.
+            assert.deepEqual(
+                (await t.evaluate(() => window.built)).slice(0, 2),
+                ['lang', 'body'],
+            );
+            await t.close();
+        },
+    );
 
-test('in Persian: the README session, its status, axe', async () => {
-    const t = await inLanguages(['fa-IR']);
-    await shows(t, prompts[0]);
-    assert.equal(await t.title(), 'rowsums: مجموع سطرهای ماتریس ۲×۲');
-    assert.deepEqual(await violations(t), []);
-    // The page's own words carry the page's language wherever they stand:
-    // the field's name where no prompt names it, and the buttons.
-    assert.deepEqual(
-        await t.evaluate(() =>
-            ['entry-words', 'end', 'again'].map((id) => {
-                const e = document.getElementById(id);
-                const words = e.querySelector('.one[lang="fa"]') ?? e;
-                return [words.textContent, words.closest('[lang]').lang];
-            }),
-        ),
-        [
-            ['ورودی', 'fa'],
-            ['پایان ورودی', 'fa'],
-            ['اجرای دوباره', 'fa'],
-        ],
-    );
-    for (const entry of ['12', '-5', '7', '30']) await keys(t, entry, 'Enter');
-    await shows(
-        t,
-        `${prompts[0]}12\n${prompts[1]}-5\n${prompts[2]}7\n${prompts[3]}30\n` +
-            shown([12, -5, 7, 30], 7, 37),
-    );
-    await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
-    assert.deepEqual(await violations(t), []);
-    await keepScreenshot(t, `${name}-fa.png`);
-    if (setup.screen === 'phone')
-        assert.equal(
-            await t.evaluate(() => document.documentElement.scrollWidth),
-            viewport.width,
+test(
+    'in Persian: the README session, its status, axe',
+    { page: false },
+    async () => {
+        const t = await inLanguages(['fa-IR']);
+        await shows(t, prompts[0]);
+        assert.equal(await t.title(), 'rowsums: مجموع سطرهای ماتریس ۲×۲');
+        assert.deepEqual(await violations(t), []);
+        // The page's own words carry the page's language wherever they stand:
+        // the field's name where no prompt names it, and the buttons.
+        assert.deepEqual(
+            await t.evaluate(() =>
+                ['entry-words', 'end', 'again'].map((id) => {
+                    const e = document.getElementById(id);
+                    const words = e.querySelector('.one[lang="fa"]') ?? e;
+                    return [words.textContent, words.closest('[lang]').lang];
+                }),
+            ),
+            [
+                ['ورودی', 'fa'],
+                ['پایان ورودی', 'fa'],
+                ['اجرای دوباره', 'fa'],
+            ],
         );
-    await t.close();
-});
+        for (const entry of ['12', '-5', '7', '30'])
+            await keys(t, entry, 'Enter');
+        await shows(
+            t,
+            `${prompts[0]}12\n${prompts[1]}-5\n${prompts[2]}7\n${prompts[3]}30\n` +
+                shown([12, -5, 7, 30], 7, 37),
+        );
+        await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
+        assert.deepEqual(await violations(t), []);
+        await keepScreenshot(t, `${name}-fa.png`);
+        if (setup.screen === 'phone')
+            assert.equal(
+                await t.evaluate(() => document.documentElement.scrollWidth),
+                viewport.width,
+            );
+        await t.close();
+    },
+);
 
 // Each row: what is done in Persian, and what the status then says.
 const persianStatus = [
@@ -164,7 +173,7 @@ const persianStatus = [
     ],
 ];
 for (const [what, act, sentence] of persianStatus)
-    test(`in Persian, the status: ${what}`, async () => {
+    test(`in Persian, the status: ${what}`, { page: false }, async () => {
         const t = await inLanguages(['fa']);
         await shows(t, prompts[0]);
         await act(t);
@@ -227,23 +236,30 @@ async function commasInPlace(t) {
 
 // boot.js's own sentence, when the page's module never ran, in the
 // page's language.
-test('in Persian, a page whose script never ran says so', async () => {
-    const broken = await serve(site, {
-        'index.html': {
-            body: builtPage().replace(
-                '<script type="module">',
-                '<script type="module-unknown">',
-            ),
-        },
-    });
-    undo.push(() => broken.server.close());
-    const t = await inLanguages(['fa-IR'], { url: broken.origin });
-    await says(t, 'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد.');
-    await commasInPlace(t);
-    await t.close();
-});
+test(
+    'in Persian, a page whose script never ran says so',
+    { page: false },
+    async () => {
+        const broken = await serve(site, {
+            'index.html': {
+                body: builtPage().replace(
+                    '<script type="module">',
+                    '<script type="module-unknown">',
+                ),
+            },
+        });
+        undo.push(() => broken.server.close());
+        const t = await inLanguages(['fa-IR'], { url: broken.origin });
+        await says(
+            t,
+            'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد.',
+        );
+        await commasInPlace(t);
+        await t.close();
+    },
+);
 
-test('in Persian, a failed start says so', async () => {
+test('in Persian, a failed start says so', { page: false }, async () => {
     const t = await opened(() => {
         Object.defineProperty(navigator, 'languages', {
             get: () => ['fa'],
@@ -271,55 +287,63 @@ test('in Persian, a failed start says so', async () => {
 // leaves alone; remembered, or where storage is refused, for the
 // visit.
 for (const refused of [false, true])
-    test(`the switch of language${refused ? ', storage refused' : ''}`, async () => {
-        const t = await inLanguages(['fa-IR'], { refused });
-        await shows(t, prompts[0]);
-        await keys(t, '4', 'Enter');
-        assert.equal(
-            await t.$eval('#language', (b) => b.textContent),
-            'English',
-        );
-        await t.click('#language');
-        assert.deepEqual(await shape(t), english);
-        await t.click('#terminal');
-        await keys(t, '5', 'Enter');
-        await t.click('#language');
-        assert.deepEqual(await shape(t), persian);
-        await t.click('#language');
-        await t.click('#terminal');
-        await keys(t, '6', 'Enter', '7', 'Enter');
-        await shows(
-            t,
-            `${prompts[0]}4\n${prompts[1]}5\n${prompts[2]}6\n${prompts[3]}7\n` +
-                shown([4, 5, 6, 7], 9, 13),
-        );
-        await says(t, 'rowsums ended with exit status 0.');
-        await t.click('#language');
-        await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
-        await t.click('#language'); // English again, to be kept
-        await t.reload({ waitUntil: 'load' });
-        await shows(t, prompts[0]);
-        assert.deepEqual(await shape(t), refused ? persian : english);
-        await t.close();
-    });
+    test(
+        `the switch of language${refused ? ', storage refused' : ''}`,
+        { page: false },
+        async () => {
+            const t = await inLanguages(['fa-IR'], { refused });
+            await shows(t, prompts[0]);
+            await keys(t, '4', 'Enter');
+            assert.equal(
+                await t.$eval('#language', (b) => b.textContent),
+                'English',
+            );
+            await t.click('#language');
+            assert.deepEqual(await shape(t), english);
+            await t.click('#terminal');
+            await keys(t, '5', 'Enter');
+            await t.click('#language');
+            assert.deepEqual(await shape(t), persian);
+            await t.click('#language');
+            await t.click('#terminal');
+            await keys(t, '6', 'Enter', '7', 'Enter');
+            await shows(
+                t,
+                `${prompts[0]}4\n${prompts[1]}5\n${prompts[2]}6\n${prompts[3]}7\n` +
+                    shown([4, 5, 6, 7], 9, 13),
+            );
+            await says(t, 'rowsums ended with exit status 0.');
+            await t.click('#language');
+            await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
+            await t.click('#language'); // English again, to be kept
+            await t.reload({ waitUntil: 'load' });
+            await shows(t, prompts[0]);
+            assert.deepEqual(await shape(t), refused ? persian : english);
+            await t.close();
+        },
+    );
 
 // Standard error's mark is the page's word, in the page's language, however
 // the terminal around it is marked, and it follows the switch.
-test("standard error's mark in the page's language", async () => {
-    const t = await inLanguages(['fa-IR']);
-    await shows(t, prompts[0]);
-    await keys(t, 'x', 'Enter');
-    await says(t, 'اجرای rowsums با وضعیت خروج ۱ تمام شد.');
-    const marks = () =>
-        t.$$eval('#log .mark', (found) =>
-            found.map((m) => [
-                m.lang,
-                m.textContent,
-                getComputedStyle(m, '::before').content,
-            ]),
-        );
-    assert.deepEqual(await marks(), [['fa', '', '"⚠" / "خطا:"']]);
-    await t.click('#language');
-    assert.deepEqual(await marks(), [['en', '', '"⚠" / "error:"']]);
-    await t.close();
-});
+test(
+    "standard error's mark in the page's language",
+    { page: false },
+    async () => {
+        const t = await inLanguages(['fa-IR']);
+        await shows(t, prompts[0]);
+        await keys(t, 'x', 'Enter');
+        await says(t, 'اجرای rowsums با وضعیت خروج ۱ تمام شد.');
+        const marks = () =>
+            t.$$eval('#log .mark', (found) =>
+                found.map((m) => [
+                    m.lang,
+                    m.textContent,
+                    getComputedStyle(m, '::before').content,
+                ]),
+            );
+        assert.deepEqual(await marks(), [['fa', '', '"⚠" / "خطا:"']]);
+        await t.click('#language');
+        assert.deepEqual(await marks(), [['en', '', '"⚠" / "error:"']]);
+        await t.close();
+    },
+);

@@ -7,7 +7,7 @@ import { cachedAlone, kept, scratch, servedBy } from './sites.mjs';
 
 test(
     'a host that lost the icons and the manifest, then is mended',
-    desktop,
+    { ...desktop, page: false },
     () =>
         servedBy(() => ({
             'icon-192.png': { status: 404 },
@@ -18,7 +18,7 @@ test(
 
 // The browser drops the cache and keeps the worker: the next visit comes
 // from the network and fills the cache again, and offline works after it.
-test('a cache the browser lost is filled again', async () => {
+test('a cache the browser lost is filled again', { page: false }, async () => {
     const folder = scratch();
     const { own, t } = await kept(folder);
     await t.evaluate(async () => {

@@ -40,4 +40,8 @@ const hosts = [
     ],
 ];
 for (const [what, fault] of hosts)
-    test(`a host that ${what}, then is mended`, desktop, () => servedBy(fault));
+    test(
+        `a host that ${what}, then is mended`,
+        { ...desktop, page: false },
+        () => servedBy(fault),
+    );

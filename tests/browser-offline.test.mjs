@@ -15,7 +15,7 @@ import {
 } from './setup.mjs';
 import { kept, scratch } from './sites.mjs';
 
-test('offline, the page runs from what it kept', async () => {
+test('offline, the page runs from what it kept', { page: false }, async () => {
     const folder = scratch();
     const { own, t } = await kept(folder);
     own.server.close();
@@ -31,7 +31,7 @@ test('offline, the page runs from what it kept', async () => {
 // Until the first prompt, the page is all a visit loads (but the
 // tab's icon, which Firefox may fetch as soon as it reads the page);
 // then the worker revalidates the page rather than fetch it again.
-test('a first visit is one response', desktop, async () => {
+test('a first visit is one response', { ...desktop, page: false }, async () => {
     const folder = scratch();
     const { own, t } = await kept(folder);
     assert.deepEqual(
@@ -57,26 +57,30 @@ test('a first visit is one response', desktop, async () => {
 });
 
 // Other pages and files under the worker's folder are the host's.
-test('it answers for its own files alone', desktop, async () => {
-    allowErrors(browsersWord); // the browser's word for each 404
-    const folder = scratch();
-    const { own, t } = await kept(folder);
-    writeFileSync(join(folder, 'other.html'), '<p>another page</p>');
-    const other = await t.goto(`${own.origin}other.html`);
-    assert.equal(other.fromServiceWorker(), false);
-    assert.equal(
-        await t.evaluate(() => document.body.textContent),
-        'another page',
-    );
-    for (const path of ['no-such-page/', 'rowsums.wasm']) {
-        const missing = await t.goto(own.origin + path);
-        assert.equal(missing.status(), 404, path);
-    }
-    await t.close();
-});
+test(
+    'it answers for its own files alone',
+    { ...desktop, page: false },
+    async () => {
+        allowErrors(browsersWord); // the browser's word for each 404
+        const folder = scratch();
+        const { own, t } = await kept(folder);
+        writeFileSync(join(folder, 'other.html'), '<p>another page</p>');
+        const other = await t.goto(`${own.origin}other.html`);
+        assert.equal(other.fromServiceWorker(), false);
+        assert.equal(
+            await t.evaluate(() => document.body.textContent),
+            'another page',
+        );
+        for (const path of ['no-such-page/', 'rowsums.wasm']) {
+            const missing = await t.goto(own.origin + path);
+            assert.equal(missing.status(), 404, path);
+        }
+        await t.close();
+    },
+);
 
 if (chrome)
-    test('Chrome finds the page installable', async () => {
+    test('Chrome finds the page installable', { page: false }, async () => {
         const folder = scratch();
         const { t } = await kept(folder, { within: profile });
         const client = await t.createCDPSession();

@@ -25,23 +25,27 @@ import {
     arrives,
 } from './sites.mjs';
 
-test('a new release reaches the second load, whole', async () => {
-    const folder = scratch();
-    const { t } = await kept(folder);
-    assert.equal(await release(t), 'rowsums');
-    publish(folder);
-    // The first load after it is the old release throughout; the new
-    // one installs meanwhile, and this load lets it take over.
-    await t.reload({ waitUntil: 'load' });
-    await shows(t, prompts[0]);
-    assert.equal(await release(t), 'rowsums');
-    await cachedAlone(t, folder);
-    // The second is the new release throughout.
-    await t.reload({ waitUntil: 'load' });
-    await shows(t, prompts[0]);
-    assert.equal(await release(t), 'rowsums, again');
-    await t.close();
-});
+test(
+    'a new release reaches the second load, whole',
+    { page: false },
+    async () => {
+        const folder = scratch();
+        const { t } = await kept(folder);
+        assert.equal(await release(t), 'rowsums');
+        publish(folder);
+        // The first load after it is the old release throughout; the new
+        // one installs meanwhile, and this load lets it take over.
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        assert.equal(await release(t), 'rowsums');
+        await cachedAlone(t, folder);
+        // The second is the new release throughout.
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        assert.equal(await release(t), 'rowsums, again');
+        await t.close();
+    },
+);
 
 // Behind a host whose validator never changes, a revalidation of a file
 // of the new release gets the old bytes from the HTTP cache: the worker
@@ -49,48 +53,56 @@ test('a new release reaches the second load, whole', async () => {
 // (sw.js keeps a true validator here: the browser's own update check of it
 // takes the 304 and never sees the new worker, which the page does nothing
 // about yet.)
-test('a new release installs behind an ETag that never changes', async () => {
-    const folder = scratch();
-    const answers = Object.fromEntries(
-        readdirSync(site)
-            .filter((f) => f !== 'sw.js')
-            .map((f) => [f, { etag: '"same"' }]),
-    );
-    const { t } = await kept(folder, { answers });
-    publish(folder);
-    await arrives(t, folder);
-    await t.close();
-});
+test(
+    'a new release installs behind an ETag that never changes',
+    { page: false },
+    async () => {
+        const folder = scratch();
+        const answers = Object.fromEntries(
+            readdirSync(site)
+                .filter((f) => f !== 'sw.js')
+                .map((f) => [f, { etag: '"same"' }]),
+        );
+        const { t } = await kept(folder, { answers });
+        publish(folder);
+        await arrives(t, folder);
+        await t.close();
+    },
+);
 
 // From a host whose cache headers let the browser keep every file
 // for an hour, the worker still keeps the new release's files, not
 // the HTTP cache's copies of the old.
-test('a new release is kept as the host has it now', desktop, async () => {
-    const folder = scratch();
-    const { t } = await kept(folder, {
-        headers: { 'Cache-Control': 'max-age=3600' },
-    });
-    publish(folder);
-    await t.reload({ waitUntil: 'load' });
-    await shows(t, prompts[0]);
-    await cachedAlone(t, folder);
-    assert.deepEqual(
-        await t.evaluate(async (v) => {
-            const c = await caches.open(`rowsums-${v}`);
-            const text = async (f) => (await c.match(f)).text();
-            return (await text('./')).includes('rowsums, again');
-        }, version(folder)),
-        true,
-    );
-    await t.close();
-});
+test(
+    'a new release is kept as the host has it now',
+    { ...desktop, page: false },
+    async () => {
+        const folder = scratch();
+        const { t } = await kept(folder, {
+            headers: { 'Cache-Control': 'max-age=3600' },
+        });
+        publish(folder);
+        await t.reload({ waitUntil: 'load' });
+        await shows(t, prompts[0]);
+        await cachedAlone(t, folder);
+        assert.deepEqual(
+            await t.evaluate(async (v) => {
+                const c = await caches.open(`rowsums-${v}`);
+                const text = async (f) => (await c.match(f)).text();
+                return (await text('./')).includes('rowsums, again');
+            }, version(folder)),
+            true,
+        );
+        await t.close();
+    },
+);
 
 // A new release that has installed waits for a page that has all it
 // needs to say so: one that took over at once could answer a page
 // still loading with files of another release.
 test(
     'a new release waits until the page lets it take over',
-    desktop,
+    { ...desktop, page: false },
     async () => {
         const folder = scratch();
         const { t } = await kept(folder);
@@ -147,7 +159,11 @@ const hasBefore = (() => {
 })();
 test(
     'a reader of the six-file page moves over whole',
-    { ...desktop, skip: !hasBefore && `no git history with ${sixFiles} here` },
+    {
+        ...desktop,
+        page: false,
+        skip: !hasBefore && `no git history with ${sixFiles} here`,
+    },
     async () => {
         const folder = scratch();
         const old = mkdtempSync(join(tmpdir(), 'rowsums-before-'));

@@ -26,4 +26,8 @@ const scripts = [
     ],
 ];
 for (const [what, fault] of scripts)
-    test(`a host that ${what}, then is mended`, desktop, () => servedBy(fault));
+    test(
+        `a host that ${what}, then is mended`,
+        { ...desktop, page: false },
+        () => servedBy(fault),
+    );

@@ -97,7 +97,7 @@ const without = [
 for (const [what, browsers, takeAway, there] of without)
     test(
         `the README session without ${what}`,
-        { ...desktop, browser: browsers },
+        { ...desktop, page: false, browser: browsers },
         async () => {
             const t = await opened(takeAway);
             assert.equal(await t.evaluate(there), false);
@@ -106,7 +106,7 @@ for (const [what, browsers, takeAway, there] of without)
         },
     );
 
-test('opened as a file, it runs', async () => {
+test('opened as a file, it runs', { page: false }, async () => {
     const t = await opened(undefined, `file://${site}/index.html`);
     await readmeSession(t);
     await t.close();
@@ -123,7 +123,7 @@ test('once the program has ended, the line takes nothing', async () => {
     assert.equal(await page.$eval('#entry', (e) => e.isContentEditable), false);
 });
 
-test('a run that fails says so', async () => {
+test('a run that fails says so', { page: false }, async () => {
     const t = await opened(() => {
         const instantiate = WebAssembly.instantiate;
         WebAssembly.instantiate = async (...args) => {

@@ -95,7 +95,7 @@ test('its policy lets the page connect nowhere', async () => {
     });
 });
 
-test('a browser without WebAssembly is told so', async () => {
+test('a browser without WebAssembly is told so', { page: false }, async () => {
     const t = await opened(() => {
         delete globalThis.WebAssembly;
     });
@@ -166,7 +166,7 @@ const unstartable = [
     ],
 ];
 for (const [what, body, sentence, refused] of unstartable)
-    test(`it says so in plain words: ${what}`, async () => {
+    test(`it says so in plain words: ${what}`, { page: false }, async () => {
         if (refused) allowErrors(refusal); // the policy's own report
         const broken = await serve(site, { 'index.html': { body } });
         undo.push(() => broken.server.close());
@@ -178,7 +178,7 @@ for (const [what, body, sentence, refused] of unstartable)
 
 // Chromium turns JavaScript off for a tab; the Firefox that puppeteer
 // drives cannot, so it runs a browser of its own with the preference off.
-test('without JavaScript, only the page says so', async () => {
+test('without JavaScript, only the page says so', { page: false }, async () => {
     let t, own;
     if (chrome) {
         t = await tab();

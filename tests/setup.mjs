@@ -1,18 +1,20 @@
 // Where a browser test file runs, and what each of its tests starts from.
 // ROWSUMS_ENGINE names one set-up of tests/setups.json (chromium when
-// unset), ROWSUMS_SITE the built site's folder.  The file's browser is
-// started once, with a tab; each test then has the site served at an
-// origin of its own (so its own storage, worker and caches, all of which a
-// browser keys by origin: no test meets what another left), open in that
-// tab, `page`.  An origin costs a page load; a browser context of its own
-// would cost three or four, so a context is the file's, in a Chromium that
-// files share.
+// unset), ROWSUMS_SITE the built site's folder.  The file's browser (or,
+// for several files in one process, theirs) is started once, with a tab;
+// each test then has the site served at an origin of its own (so its own
+// storage, worker and caches, all of which a browser keys by origin: no
+// test meets what another left), open in that tab, `page`.  An origin
+// costs a page load; a browser context of its own would cost three or
+// four, so a context is the file's, in a Chromium that files share.
 // Whatever a tab raises, logs as an error or finds against its policy fails
 // the test.
 //
 // test(name, [where], fn) registers a test for the set-ups that where
 // admits: each of its fields (browser, screen) names the set-up's value, or
-// a list of them; no where is every set-up.
+// a list of them; no where is every set-up.  skip, in where, skips it with
+// the reason; page: false, a test that opens the site in tabs of its own
+// alone, and for which page stays blank.
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -144,16 +146,22 @@ beforeEach(async () => {
     }
     errors.length = 0;
     host = await serve(site);
+});
+// Whether this test opened the site in page.
+let loaded = false;
+async function load() {
     await page.bringToFront();
     await page.goto(host.origin, { waitUntil: 'load' });
-});
+    loaded = true;
+}
 afterEach(async () => {
     // What the test's pages raised while it ran; not what its end makes
     // them say, such as a worker's script whose fetch is cut short.
     const raised = errors.splice(0);
     for (const step of undo.splice(0).reverse()) await step();
     for (const t of tabs.splice(0)) if (!t.isClosed()) await t.close();
-    await page.goto('about:blank'); // nothing more of it
+    if (loaded) await page.goto('about:blank'); // nothing more of it
+    loaded = false;
     ended.push(host);
     assert.deepEqual(
         raised.filter((e) => !allowed.some((a) => a.test(e))),
@@ -179,20 +187,41 @@ const admits = (where) =>
         [value].flat().includes(setup[field]),
     );
 
-let admitted = 0;
+// The files whose tests this process runs, each with the number of them
+// that this set-up admits: this one, or those tests/one-browser.mjs
+// imports, which tells of each before it does.
+const files = new Map([[process.argv[1], 0]]);
+let file = process.argv[1];
+let named = ''; // what starts a test's name: its file's, among several
+export function nextFile(scenario) {
+    files.delete(process.argv[1]); // the runner, which has no test
+    file = scenario;
+    files.set(file, 0);
+    named = `${scenario}: `;
+}
+
+// Long enough for any test on two loaded processors; a test that hangs
+// fails alone, and the rest of a process's files still run.
+const timeout = 60000;
+
 export function test(title, where, fn) {
     if (typeof where === 'function') [where, fn] = [{}, where];
-    const { skip, ...fields } = where;
+    const { skip, page: opens = true, ...fields } = where;
     if (!admits(fields)) return;
-    admitted++;
-    nodeTest(title, { skip }, fn);
+    files.set(file, files.get(file) + 1);
+    nodeTest(`${named}${title}`, { skip, timeout }, async (t) => {
+        if (opens) await load();
+        return fn(t);
+    });
 }
 // A file with no test for this set-up is one that tests/CMakeLists.txt
 // should not have registered for it.
 process.on('exit', () => {
-    if (admitted) return;
-    console.error(`${process.argv[1]}: no test runs in the set-up ${name}`);
-    process.exitCode = 1;
+    for (const [f, admitted] of files)
+        if (!admitted) {
+            console.error(`${f}: no test runs in the set-up ${name}`);
+            process.exitCode = 1;
+        }
 });
 
 // A tab of this test's beside page, whose errors fail the test; world, if
