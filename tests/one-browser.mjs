@@ -1,7 +1,9 @@
 // Runs several browser test files in one process, and so in one browser of
-// the set-up (ROWSUMS_ENGINE), rather than one each: for Firefox, which
-// lets one client drive it at a time, and costs as much to start as a
-// file's tests take.  Each test's name starts with its file's.
+// the set-up (ROWSUMS_ENGINE), or one context of the shared Chromium,
+// rather than one each: a process, a context and its tab are much of what
+// a Chromium file costs, and a Firefox, which lets one client drive it at
+// a time, costs as much to start as a file's tests take.
+// Each test's name starts with its file's.
 //
 //   node tests/one-browser.mjs typing codes ...   (browser-typing.test.mjs, ...)
 import { nextFile } from './setup.mjs';

@@ -6,7 +6,7 @@
 // storage, worker and caches, all of which a browser keys by origin: no
 // test meets what another left), open in that tab, `page`.  An origin
 // costs a page load; a browser context of its own would cost three or
-// four, so a context is the file's, in a Chromium that files share.
+// four, so a context is the process's, in a Chromium that processes share.
 // Whatever a tab raises, logs as an error or finds against its policy fails
 // the test.
 //

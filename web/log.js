@@ -121,15 +121,22 @@ export const whenBlockStarts = (move) => {
 };
 
 // Shows text at the end of the terminal, in an element of its own of the
-// given kind (stdout, stderr or typed).  Output that starts a line starts a
-// block of its own, and the field moves to its end; what continues a line
-// joins the block that line is in, before the field.  Nothing shown before
-// changes, so that a screen reader is told of each piece once.
-export function show(text, kind) {
-    if (!text) return null;
+// given kind (stdout, stderr or typed), or one no screen reader is told of
+// (heard false: its line ends need no hiding).  Output that starts a line
+// starts a block of its own, and the field moves to its end; what
+// continues a line joins the block that line is in, before the field.
+// Nothing shown before changes, so that a screen reader is told of each
+// piece once.
+export function show(text, kind, heard = true) {
+    if (!text) return;
     const piece = document.createElement('span');
     piece.className = kind;
-    piece.append(...shownText(text));
+    if (heard) {
+        piece.append(...shownText(text));
+    } else {
+        piece.setAttribute('aria-hidden', 'true');
+        piece.append(...inPieces(text, shownCode));
+    }
     if (!log.lastElementChild || line === '') {
         // Made whole before it is shown: one addition to the log.
         const block = document.createElement('div');
@@ -146,7 +153,6 @@ export function show(text, kind) {
     const at = text.lastIndexOf('\n');
     line = at < 0 ? line + text : text.slice(at + 1);
     label();
-    return piece;
 }
 
 // An empty log, for a run that starts afresh, the field after it.

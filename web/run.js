@@ -50,12 +50,10 @@ async function read(s, max) {
 // says what it was instead.
 export function submit(lines) {
     const text = lines.map((l) => `${l}\n`).join('');
-    const echo = show(text, 'typed');
+    const heard = lines.length <= SPOKEN_LINES;
+    show(text, 'typed', heard);
     const parts = [];
-    if (lines.length > SPOKEN_LINES) {
-        echo.setAttribute('aria-hidden', 'true');
-        parts.push(['pasted', lines.length]);
-    }
+    if (!heard) parts.push(['pasted', lines.length]);
     // A Persian keyboard's digits, which rowsums does not read as digits:
     // told now, and again with the run's end.
     if (/[\u06f0-\u06f9\u0660-\u0669]/.test(text)) {
