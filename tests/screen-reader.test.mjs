@@ -42,7 +42,7 @@ const env = {
     ACCESSIBILITY_ENABLED: '1',
 };
 const children = [];
-let host, browser, page;
+let host, browser, page, reader; // reader: Orca's process
 
 // Each utterance ends in a record separator of its own, and starts with
 // the language it was asked to be spoken in and a tab.  Its text comes as
@@ -77,9 +77,28 @@ async function heard(text, { alone = [], since = 0 } = {}) {
     const said = (u) => u.includes(text) || alone.includes(u);
     while (!utterances().slice(since).some(said)) {
         if (Date.now() > until)
-            assert.fail(`Orca did not say "${text}". ${told(utterances())}`);
+            assert.fail(
+                `Orca did not say "${text}". ${told(utterances())}` +
+                    (await why()),
+            );
         await new Promise((resolve) => setTimeout(resolve, 100)); // Orca's file is polled: it tells of nothing
     }
+}
+
+// What a check that Orca did not say something tells besides: whether
+// Orca is still there, and what the page shows.
+async function why() {
+    let more = '';
+    if (reader && (reader.exitCode !== null || reader.signalCode !== null))
+        more +=
+            `\nOrca ended (${reader.signalCode ?? reader.exitCode}): an Orca ` +
+            'starting kills every other Orca of its user.';
+    const shows = await page
+        ?.evaluate(() => document.getElementById('terminal').textContent)
+        .catch((e) => `(${e.message})`);
+    if (shows !== undefined)
+        more += `\nThe page shows: ${JSON.stringify(shows)}`;
+    return more;
 }
 
 function start(command, args, options = {}) {
@@ -183,7 +202,7 @@ before(async () => {
         },
     );
     env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.stdout);
-    start('orca', ['--replace']);
+    reader = start('orca', ['--replace']);
     await heard('Screen reader on');
 
     host = await serve(site);
