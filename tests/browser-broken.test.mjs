@@ -9,7 +9,7 @@ import { allowErrors, desktop, site, test, browsersWord } from './setup.mjs';
 import {
     kept,
     publish,
-    release,
+    heading,
     scratch,
     version,
     arrives,
@@ -63,7 +63,7 @@ for (const [what, breaks] of breakings)
             for (let load = 0; load < 2; load++) {
                 await t.reload({ waitUntil: 'load' });
                 await shows(t, prompts[0]);
-                assert.equal(await release(t), 'rowsums');
+                assert.equal(await heading(t), 'rowsums');
                 await refused(t); // its worker tried, and gave up
                 assert.deepEqual(
                     await t.evaluate(async () => [

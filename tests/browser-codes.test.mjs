@@ -45,7 +45,8 @@ test('a code between Persian letters keeps its order in the log', async () => {
     for (const language of ['en', 'fa']) {
         if (language === 'fa') await page.click('#language');
         for (const c of ['\x1b', '\x1c', '\x1d', '\x1e', '\x1f', '\x7f']) {
-            await page.click('#again').catch(() => {});
+            await page.waitForSelector('#again:enabled');
+            await page.click('#again');
             await shows(page, prompts[0]);
             await typeText(page, `سلام${c}دنیا`);
             await keys(page, 'Enter');

@@ -19,7 +19,7 @@ import {
     kept,
     programBlock,
     publish,
-    release,
+    heading,
     scratch,
     version,
     arrives,
@@ -31,18 +31,18 @@ test(
     async () => {
         const folder = scratch();
         const { t } = await kept(folder);
-        assert.equal(await release(t), 'rowsums');
+        assert.equal(await heading(t), 'rowsums');
         publish(folder);
         // The first load after it is the old release throughout; the new
         // one installs meanwhile, and this load lets it take over.
         await t.reload({ waitUntil: 'load' });
         await shows(t, prompts[0]);
-        assert.equal(await release(t), 'rowsums');
+        assert.equal(await heading(t), 'rowsums');
         await cachedAlone(t, folder);
         // The second is the new release throughout.
         await t.reload({ waitUntil: 'load' });
         await shows(t, prompts[0]);
-        assert.equal(await release(t), 'rowsums, again');
+        assert.equal(await heading(t), 'rowsums, again');
         await t.close();
     },
 );
@@ -132,7 +132,7 @@ test(
         );
         await t.reload({ waitUntil: 'load' });
         await shows(t, prompts[0]);
-        assert.equal(await release(t), 'rowsums');
+        assert.equal(await heading(t), 'rowsums');
         assert.ok(await t.evaluate((v) => caches.has(`rowsums-${v}`), old));
         await t.close();
     },

@@ -12,7 +12,7 @@ import {
     keys,
     notInt,
     prompts,
-    settled,
+    twoFramesDrawn,
     shown,
     shows,
     typeText,
@@ -173,7 +173,7 @@ for (const [what, steps, screenLine, got] of codeEdits)
             if (step === rlm) await typeText(page, rlm);
             else await keys(page, step);
         await shows(page, prompts[0] + screenLine);
-        await settled(page);
+        await twoFramesDrawn(page);
         await keys(page, 'Enter');
         await ctrl(page, 'KeyD');
         await shows(

@@ -142,7 +142,7 @@ export async function keys(page, ...list) {
 // within a few milliseconds of a piece of notation leaving the line (seen
 // with the X server's own key events too, not only the tests'), sooner
 // than any hand presses the next.
-export const settled = (page) =>
+export const twoFramesDrawn = (page) =>
     page.evaluate(
         () =>
             new Promise((r) =>

@@ -77,7 +77,7 @@ export const drop = (own, folder) => {
 };
 
 // Which release a load of the page got: its heading, and its foot.
-export const release = (t) => t.$eval('h1', (h) => h.textContent);
+export const heading = (t) => t.$eval('h1', (h) => h.textContent);
 export const foot = (t) => t.$eval('footer', (f) => f.textContent);
 // The next release of the site in folder, at the same address: its
 // heading changed, its foot naming it, and its service worker made for it.
@@ -117,7 +117,7 @@ export async function arrives(t, folder) {
     await visit(t);
     await cachedAlone(t, folder);
     await visit(t);
-    assert.equal(await release(t), 'rowsums, again');
+    assert.equal(await heading(t), 'rowsums, again');
 }
 
 // Waits until the worker of the release the host has now has tried to
@@ -152,7 +152,7 @@ export async function servedBy(fault, installs) {
         // The release in use goes on, visit after visit, until mended.
         for (let n = 0; n < 2; n++) {
             await visit(t);
-            assert.equal(await release(t), 'rowsums');
+            assert.equal(await heading(t), 'rowsums');
             await refused(t);
         }
         for (const n of Object.keys(answers)) delete answers[n];
