@@ -95,6 +95,8 @@ struct Result {
 // closed, unless in says otherwise), and collects both of its output streams.
 // With stdout neither piped nor a file, out is empty.  wrapper, if given,
 // starts the program: strace, to inject a fault; args are the program's.
+// Under wine, a run that wine's own loader ended after the program is made
+// again, at most twice, each time with a note on stderr.
 Result run(std::string_view input, In in = In::pipe, Out out = Out::pipe,
            std::vector<std::string> wrapper = {},
            std::vector<std::string> args = {});
