@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { keys, prompts, says, shows, typeText, typedAsCode } from './page.mjs';
 import { page, test } from './setup.mjs';
+import { words } from '../web/words.js';
 
 // Each row: a first entry that holds a character which draws nothing or
 // turns text around, how the echo shows it, and the number the program read
@@ -56,12 +57,7 @@ test('a code between Persian letters keeps its order in the log', async () => {
                 xs[0] < xs[1],
                 `${JSON.stringify(c)} in ${language}: ${xs}`,
             );
-            await says(
-                page,
-                language === 'en'
-                    ? 'rowsums ended with exit status 1.'
-                    : 'اجرای rowsums با وضعیت خروج ۱ تمام شد.',
-            );
+            await says(page, words[language].ended(1));
         }
     }
 });

@@ -17,11 +17,10 @@ import {
     undo,
 } from './setup.mjs';
 import { servedBy } from './sites.mjs';
+import { words } from '../web/words.js';
 
 const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
-const changedPage =
-    'This copy of rowsums cannot be kept for offline use: the ' +
-    "site's host changed the page on its way here.";
+const changedPage = words.en.changed;
 
 // Each row: what the host does to the next release, as answers: its bytes
 // still come as the build made them, so it installs as it is served.
@@ -78,15 +77,11 @@ test(
         const t = await opened(undefined, changing.origin);
         await says(t, changedPage);
         await t.click('#language');
-        await says(
-            t,
-            'این نسخهٔ rowsums را نمی‌توان برای استفادهٔ آفلاین نگه داشت، ' +
-                'چون میزبان سایت صفحه را پیش از رسیدن به اینجا تغییر داده است.',
-        );
+        await says(t, words.fa.changed);
         await t.click('#language');
         await t.click('#terminal');
         await readmeSession(t);
-        assert.equal(await status(t), 'rowsums ended with exit status 0.');
+        assert.equal(await status(t), words.en.ended(0));
         allowErrors(browsersWord); // the browser's word for the worker's refusal
     },
 );

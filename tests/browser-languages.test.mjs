@@ -27,6 +27,9 @@ import {
     viewport,
 } from './setup.mjs';
 import { builtPage } from './sites.mjs';
+import { words } from '../web/words.js';
+
+const { en, fa } = words;
 
 // The page in the browser's languages: a tab whose browser asks
 // for these, and whose storage, if refused, throws.  It notes, in
@@ -120,12 +123,12 @@ test(
             await t.evaluate(() =>
                 ['entry-words', 'end', 'again'].map((id) => {
                     const e = document.getElementById(id);
-                    const words = e.querySelector('.one[lang="fa"]') ?? e;
-                    return [words.textContent, words.closest('[lang]').lang];
+                    const said = e.querySelector('.one[lang="fa"]') ?? e;
+                    return [said.textContent, said.closest('[lang]').lang];
                 }),
             ),
             [
-                ['ورودی', 'fa'],
+                [fa.input, 'fa'],
                 ['پایان ورودی', 'fa'],
                 ['اجرای دوباره', 'fa'],
             ],
@@ -137,7 +140,7 @@ test(
             `${prompts[0]}12\n${prompts[1]}-5\n${prompts[2]}7\n${prompts[3]}30\n` +
                 shown([12, -5, 7, 30], 7, 37),
         );
-        await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
+        await says(t, fa.ended(0));
         assert.deepEqual(await violations(t), []);
         await keepScreenshot(t, `${name}-fa.png`);
         if (setup.screen === 'phone')
@@ -151,25 +154,17 @@ test(
 
 // Each row: what is done in Persian, and what the status then says.
 const persianStatus = [
-    [
-        'an interrupted run',
-        (t) => ctrl(t, 'KeyC'),
-        'اجرای rowsums با وضعیت خروج ۱۳۰ تمام شد.',
-    ],
-    [
-        'a large paste',
-        (t) => paste(t, `${'\n'.repeat(11)}5`),
-        '۱۱ خط جای‌گذاری شد.',
-    ],
+    ['an interrupted run', (t) => ctrl(t, 'KeyC'), fa.ended(130)],
+    ['a large paste', (t) => paste(t, `${'\n'.repeat(11)}5`), fa.pasted(11)],
     [
         'Persian digits typed',
         (t) => keys(t, '۱۲', 'Enter'),
-        'اجرای rowsums با وضعیت خروج ۱ تمام شد. rowsums فقط رقم‌های 0 تا 9 را می‌خواند',
+        `${fa.ended(1)} ${fa.digits}`,
     ],
     [
         'Arabic-Indic digits typed',
         (t) => keys(t, '١٢', 'Enter'),
-        'اجرای rowsums با وضعیت خروج ۱ تمام شد. rowsums فقط رقم‌های 0 تا 9 را می‌خواند',
+        `${fa.ended(1)} ${fa.digits}`,
     ],
 ];
 for (const [what, act, sentence] of persianStatus)
@@ -190,10 +185,7 @@ for (const [what, digits] of [
     test(`${what} digits typed are told of in English`, async () => {
         await shows(page, prompts[0]);
         await keys(page, digits, 'Enter');
-        await says(
-            page,
-            'rowsums ended with exit status 1. rowsums reads the digits 0–9 only',
-        );
+        await says(page, `${en.ended(1)} ${en.digits}`);
         await shows(
             page,
             `${prompts[0]}${digits}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
@@ -296,7 +288,7 @@ for (const refused of [false, true])
             await keys(t, '4', 'Enter');
             assert.equal(
                 await t.$eval('#language', (b) => b.textContent),
-                'English',
+                fa.switchTo,
             );
             await t.click('#language');
             assert.deepEqual(await shape(t), english);
@@ -312,9 +304,9 @@ for (const refused of [false, true])
                 `${prompts[0]}4\n${prompts[1]}5\n${prompts[2]}6\n${prompts[3]}7\n` +
                     shown([4, 5, 6, 7], 9, 13),
             );
-            await says(t, 'rowsums ended with exit status 0.');
+            await says(t, en.ended(0));
             await t.click('#language');
-            await says(t, 'اجرای rowsums با وضعیت خروج ۰ تمام شد.');
+            await says(t, fa.ended(0));
             await t.click('#language'); // English again, to be kept
             await t.reload({ waitUntil: 'load' });
             await shows(t, prompts[0]);
@@ -332,7 +324,7 @@ test(
         const t = await inLanguages(['fa-IR']);
         await shows(t, prompts[0]);
         await keys(t, 'x', 'Enter');
-        await says(t, 'اجرای rowsums با وضعیت خروج ۱ تمام شد.');
+        await says(t, fa.ended(1));
         const marks = () =>
             t.$$eval('#log .mark', (found) =>
                 found.map((m) => [

@@ -16,6 +16,7 @@ import {
     status,
 } from './page.mjs';
 import { desktop, page, test } from './setup.mjs';
+import { words } from '../web/words.js';
 
 test(
     'pasted lines are handed over as typed, tabs as whitespace',
@@ -142,7 +143,7 @@ test('a large paste is told in the status', async () => {
     await shows(page, prompts[0]);
     await paste(page, lines);
     await shows(page, prompts[0] + lines + prompts[1]);
-    assert.equal(await status(page), 'Pasted 12 lines.');
+    assert.equal(await status(page), words.en.pasted(12));
     assert.equal(
         await page.$eval('#log .typed', (e) => e.getAttribute('aria-hidden')),
         'true',

@@ -19,6 +19,7 @@ import {
     viewport,
 } from './setup.mjs';
 import { builtPage, programBlock } from './sites.mjs';
+import { words } from '../web/words.js';
 
 // The page's policy runs nothing the page did not bring: a script or
 // a style put into it is refused, and the refusal reported.
@@ -116,8 +117,7 @@ test('a browser without WebAssembly is told so', { page: false }, async () => {
 
 // Each row: how the page comes damaged, and the start of what it
 // then says.
-const damaged =
-    'rowsums could not be loaded: the program in this page is not one this browser can run';
+const damaged = words.en.damaged;
 const noScript =
     'rowsums could not start: this browser did not run its script.';
 // Each row also says whether the page's policy refuses something,
@@ -145,7 +145,7 @@ const unstartable = [
     ],
     [
         'its script refused',
-        builtPage().replace('rowsums is loading.', 'rowsums is loading!'),
+        builtPage().replace(words.en.loading, 'rowsums is loading!'),
         noScript,
         'refused',
     ],
@@ -161,7 +161,7 @@ const unstartable = [
     [
         'a policy that forbids WebAssembly',
         builtPage().replace(" 'wasm-unsafe-eval'", ''),
-        'rowsums could not start: this browser does not let the page run its program',
+        words.en.forbidden,
         'refused',
     ],
 ];

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, rmdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
+import { words } from '../web/words.js';
 
 export const patience = 10000;
 
@@ -125,8 +126,7 @@ export async function says(page, start) {
 }
 
 // Waits until the page says the program exited with code.
-export const exited = (page, code) =>
-    says(page, `rowsums ended with exit status ${code}.`);
+export const exited = (page, code) => says(page, words.en.ended(code));
 
 export const focused = (page) =>
     page.evaluate(() => document.activeElement?.id);

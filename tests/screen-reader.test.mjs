@@ -21,6 +21,7 @@ import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, serve } from './browsers.mjs';
 import { prompts } from './page.mjs';
+import { words } from '../web/words.js';
 
 const site = process.env.ROWSUMS_SITE;
 const engine = process.env.ROWSUMS_ENGINE;
@@ -282,7 +283,7 @@ test(
             await heard(`${asked[k]} ${entry}`, { alone: [entry] });
         for (const line of ['matris morede nazar :', '12 -5', '7 30'])
             await heard(line);
-        await heard('rowsums ended with exit status 0.');
+        await heard(words.en.ended(0));
         // What else Orca says of it comes in no order and with no signal
         // that it is done: a second is the time given to say it twice.
         await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -309,7 +310,7 @@ test(
         await page.keyboard.type('x');
         await page.keyboard.press('Enter');
         const since = { since: session.length };
-        await heard('rowsums ended with exit status 1.', since);
+        await heard(words.en.ended(1), since);
         const error = 'rowsums: satr 1 sotoon 1: adad-e sahih nist';
         await heard(error, since);
         // Again a second, for Orca to say anything of it twice.
@@ -333,7 +334,7 @@ test(
         await heard(asked[0], { since: inPersian });
         await page.keyboard.type('x');
         await page.keyboard.press('Enter');
-        const persian = 'اجرای rowsums با وضعیت خروج ۱ تمام شد.';
+        const persian = words.fa.ended(1);
         await heard(persian, { since: inPersian });
         // The language each was asked in, for the log: Orca 43 asks for its
         // default voice's, whatever the text's.

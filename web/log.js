@@ -3,7 +3,7 @@
 // its own, so that a screen reader hears each piece once; and how each
 // character is shown there and in the line being typed, never obeyed.  The
 // line being typed (line.js) stands at the end of the log's last block.
-import { pageWords } from './status.js';
+import { pageWords } from './words.js';
 
 const terminal = document.getElementById('terminal');
 const log = document.getElementById('log');

@@ -6,8 +6,8 @@
 import { clear, label, relabelMarks } from './log.js';
 import { editable, fresh } from './line.js';
 import { run, running } from './run.js';
-import { pageWords, retell, tell } from './status.js';
-import { words } from './words.js';
+import { retell, tell } from './status.js';
+import { pageWords, words } from './words.js';
 
 const entry = document.getElementById('entry');
 const again = document.getElementById('again');

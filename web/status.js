@@ -2,13 +2,9 @@
 // says of a run's end, a large paste, Persian digits or a start that
 // failed.  What it says is kept as its parts, so that a switch of language
 // says the same again in the other.
-import { words } from './words.js';
+import { pageWords } from './words.js';
 
 const status = document.getElementById('status');
-
-// The page's own words, in the language boot.js or the switch chose.
-export const pageWords = () =>
-    words[document.documentElement.lang === 'fa' ? 'fa' : 'en'];
 
 let told = [];
 

@@ -81,3 +81,7 @@ export const words = {
             'چون میزبان سایت صفحه را پیش از رسیدن به اینجا تغییر داده است.',
     },
 };
+
+// The page's own words, in the language boot.js or the switch chose.
+export const pageWords = () =>
+    words[document.documentElement.lang === 'fa' ? 'fa' : 'en'];
