@@ -56,8 +56,8 @@ function sources(changed = {}) {
         writeFileSync(join(folder, name), text);
     return folder;
 }
-const built = (changed) =>
-    page(Buffer.from([0, 97, 115, 109]), '9.9', sources(changed));
+const built = (changed, version = '9.9') =>
+    page(Buffer.from([0, 97, 115, 109]), version, sources(changed));
 
 test('the module runs as its modules would, in ASCII', () => {
     // An end tag in a string is one esbuild escapes.
@@ -100,6 +100,11 @@ const refused = [
         { 'index.html': index.replace('<script src="boot.js"></script>', '') },
         /expected <script src="boot.js"><\/script> once, found it 0 times/,
     ],
+    [
+        'a place for the release named twice',
+        { 'index.html': index.replace('</footer>', ' @VERSION@</footer>') },
+        /expected @VERSION@ once, found it 2 times/,
+    ],
 ];
 for (const [what, changed, message] of refused)
     test(`the build stops: ${what}`, () => {
@@ -108,6 +113,16 @@ for (const [what, changed, message] of refused)
             (e) => e instanceof Refused && message.test(e.message),
         );
     });
+
+// The page's text is ASCII, Persian and all written as references, so that
+// its bytes and hashes are the same under any charset a host claims: a
+// release named with a letter that is not ASCII stops the build.
+test('the build stops: a release named in letters that are not ASCII', () => {
+    assert.throws(
+        () => built({}, '1.4~β'),
+        (e) => e instanceof Refused && /"β" is not ASCII/.test(e.message),
+    );
+});
 
 // The site built by node web/site.mjs from sources at path, into a folder
 // beside them: its status, what it said, and the folder.
