@@ -13,7 +13,7 @@ export default [
         languageOptions: { globals: globals.serviceworker },
     },
     {
-        files: ['web/**/*.mjs'],
+        files: ['bundle/**/*.mjs'],
         languageOptions: { globals: globals.node },
     },
     {

@@ -1,4 +1,4 @@
-// web/site.mjs, which puts the page together: its module is page.js with
+// bundle/site.mjs, which puts the page together: its module is page.js with
 // what it imports, as esbuild joins it; what would break the page stops the
 // build, naming the file; and the site is the same bytes from any folder.
 // ROWSUMS_SITE names the built site, ROWSUMS_PROGRAM the rowsums.wasm it
@@ -18,10 +18,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { page, Refused } from '../web/site.mjs';
+import { page, Refused } from '../bundle/site.mjs';
 import { run } from '../web/wasi.js';
 
-const web = fileURLToPath(new URL('../web/', import.meta.url));
+const project = fileURLToPath(new URL('..', import.meta.url));
 const scratch = mkdtempSync(join(tmpdir(), 'rowsums-site-test-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
@@ -124,13 +124,20 @@ test('the build stops: a release named in letters that are not ASCII', () => {
     );
 });
 
-// The site built by node web/site.mjs from sources at path, into a folder
-// beside them: its status, what it said, and the folder.
+// The page's sources and its build, copied into the folder path.
+function copied(path) {
+    for (const folder of ['web', 'bundle'])
+        cpSync(join(project, folder), join(path, folder), { recursive: true });
+    return path;
+}
+
+// The site built by node bundle/site.mjs in the copy at path, into a folder
+// there: its status, what it said, and the folder.
 function site(path, program = process.env.ROWSUMS_PROGRAM) {
-    const out = join(path, '..', 'site (built)');
+    const out = join(path, 'site (built)');
     const r = spawnSync(
         process.execPath,
-        [join(path, 'site.mjs'), out, program, '9.9'],
+        [join(path, 'bundle', 'site.mjs'), out, program, '9.9'],
         { encoding: 'utf8' },
     );
     return { status: r.status, stderr: r.stderr, out };
@@ -139,9 +146,8 @@ function site(path, program = process.env.ROWSUMS_PROGRAM) {
 // From a folder whose path holds a space and Persian letters, as people
 // name their folders, the site is the same bytes as from a plain one.
 test('the site is the same built from any folder', () => {
-    const plain = join(scratch, 'plain', 'web');
-    const named = join(scratch, 'پروژهٔ من', 'rowsums', 'web');
-    for (const to of [plain, named]) cpSync(web, to, { recursive: true });
+    const plain = copied(join(scratch, 'plain'));
+    const named = copied(join(scratch, 'پروژهٔ من', 'rowsums'));
     const [a, b] = [site(plain), site(named)];
     assert.equal(a.status, 0, a.stderr);
     assert.equal(b.status, 0, b.stderr);
@@ -156,8 +162,7 @@ test('the site is the same built from any folder', () => {
 });
 
 test('the build fails, naming the file, when it cannot read one', () => {
-    const named = join(scratch, 'جای دیگر', 'web');
-    cpSync(web, named, { recursive: true });
+    const named = copied(join(scratch, 'جای دیگر'));
     const missing = join(scratch, 'no such program.wasm');
     const r = site(named, missing);
     assert.equal(r.status, 1);

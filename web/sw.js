@@ -2,7 +2,7 @@
 // cached under a version made from their contents, and serves them from
 // there first, so that the page starts without the network and a load never
 // mixes two releases.  The build fills in VERSION and each file's INTEGRITY
-// (web/site.mjs): a file that came other than the build made it (cut short,
+// (bundle/site.mjs): a file that came other than the build made it (cut short,
 // a host's fallback page, a file of another release) is refused, and with
 // it the whole release, so that the one in use goes on until the host has
 // the new one whole.  What it keeps is a response of its own: the verified

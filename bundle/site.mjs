@@ -1,5 +1,5 @@
-// node web/site.mjs SITE PROGRAM VERSION: writes the site into the folder
-// SITE from the page's sources beside this file and the program PROGRAM
+// node bundle/site.mjs SITE PROGRAM VERSION: writes the site into the folder
+// SITE from the page's sources in web/ beside this file's folder and the program PROGRAM
 // (rowsums.wasm) of release VERSION, which the page's foot names.  The page
 // is one document, so that a first visit is one request: index.html with
 // page.css, boot.js and the page's modules inside it, the program as base64
@@ -24,7 +24,7 @@ import {
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const here = fileURLToPath(new URL('.', import.meta.url));
+const here = fileURLToPath(new URL('../web/', import.meta.url));
 
 // What the worker keeps beside the page, as they are in web/.
 const KEPT = [
@@ -167,7 +167,9 @@ if (
     const [site, program, version] = process.argv.slice(2);
     try {
         if (!version)
-            throw new Refused('usage: node web/site.mjs SITE PROGRAM VERSION');
+            throw new Refused(
+                'usage: node bundle/site.mjs SITE PROGRAM VERSION',
+            );
         rmSync(site, { recursive: true, force: true }); // nothing of before
         mkdirSync(site, { recursive: true });
         writeFileSync(
@@ -179,7 +181,7 @@ if (
         worker(site, ['index.html', ...KEPT]);
     } catch (e) {
         // fs names the file in its message; Refused says what it refused.
-        console.error(`web/site.mjs: ${e.message}`);
+        console.error(`bundle/site.mjs: ${e.message}`);
         process.exit(1);
     }
 }
