@@ -8,7 +8,8 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
-import { chromium, serve } from '../tests/browsers.mjs';
+import { chromium } from '../tests/browsers.mjs';
+import { serve } from '../tests/host.mjs';
 import { prompts } from '../tests/page.mjs';
 
 const [site, sixFiles, onePointOne, runs] = [

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve } from './browsers.mjs';
+import { serve } from './host.mjs';
 import { prompts, readmeSession, says, status } from './page.mjs';
 import {
     allowErrors,

@@ -1,7 +1,7 @@
 // The page in English and in Persian: the language chosen, the switch, and
 // what the page says in each.
 import assert from 'node:assert/strict';
-import { serve } from './browsers.mjs';
+import { serve } from './host.mjs';
 import {
     ctrl,
     failed,

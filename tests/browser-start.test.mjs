@@ -2,7 +2,7 @@
 // never ran, no JavaScript at all, and the policy that refuses what the page
 // did not bring.
 import assert from 'node:assert/strict';
-import { serve } from './browsers.mjs';
+import { serve } from './host.mjs';
 import { prompts, says, screen, shows } from './page.mjs';
 import {
     allowErrors,

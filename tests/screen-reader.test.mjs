@@ -19,7 +19,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox, serve } from './browsers.mjs';
+import { chromium, firefox } from './browsers.mjs';
+import { serve } from './host.mjs';
 import { prompts } from './page.mjs';
 import { words } from '../web/words.js';
 

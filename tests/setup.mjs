@@ -21,7 +21,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox, serve } from './browsers.mjs';
+import { chromium, firefox } from './browsers.mjs';
+import { serve } from './host.mjs';
 import { patience, tab as newTab, takeTurnsAtClipboard } from './page.mjs';
 
 export const site = process.env.ROWSUMS_SITE;

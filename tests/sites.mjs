@@ -12,7 +12,7 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { worker } from '../bundle/site.mjs';
-import { serve } from './browsers.mjs';
+import { serve } from './host.mjs';
 import assert from 'node:assert/strict';
 import { prompts, readmeSession, shows } from './page.mjs';
 import { allowErrors, browsersWord, opened, site, undo } from './setup.mjs';
