@@ -1,7 +1,9 @@
-// Hosts that serve the next release other than the build made it: falsely
-// labelled gzip, changed on its way (a banner, a script of the host's).
-// The release in use goes on, visit after visit, and the next arrives once
-// the host is mended, kept as the worker verified it.
+// Hosts that serve the next release other than the build made it: the
+// page falsely labelled gzip or changed on its way (a banner, a script of
+// the host's), the worker's script as something else, files lost.  The
+// release in use goes on, visit after visit, and the next arrives once the
+// host is mended, kept as the worker verified it, though the browser
+// refused the same script before.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { desktop, test } from './setup.mjs';
@@ -36,6 +38,26 @@ const hosts = [
                     '<head><script>window.host = 1</script>',
                 ),
             },
+        }),
+    ],
+    [
+        "serves its fallback page for the worker's script",
+        (folder) => ({ 'sw.js': { type: 'text/html', body: page(folder) } }),
+    ],
+    [
+        "serves the worker's script as text/plain",
+        () => ({ 'sw.js': { type: 'text/plain' } }),
+    ],
+    [
+        "labels the worker's script gzip, falsely",
+        () => ({ 'sw.js': { headers: { 'Content-Encoding': 'gzip' } } }),
+    ],
+    [
+        'lost the icons and the manifest',
+        () => ({
+            'icon-192.png': { status: 404 },
+            'icon-512.png': { status: 500 },
+            'manifest.webmanifest': { status: 404 },
         }),
     ],
 ];

@@ -1,9 +1,10 @@
 // The page kept for offline use: a visit without the network, the one
-// response of a first visit, what the worker answers, and installing it.
+// response of a first visit, a cache the browser lost, what the worker
+// answers, and installing it.
 import assert from 'node:assert/strict';
 import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { readmeSession } from './page.mjs';
+import { prompts, readmeSession, shows } from './page.mjs';
 import {
     allowErrors,
     chrome,
@@ -13,7 +14,7 @@ import {
     test,
     browsersWord,
 } from './setup.mjs';
-import { kept, scratch } from './sites.mjs';
+import { cachedAlone, kept, scratch } from './sites.mjs';
 
 test('offline, the page runs from what it kept', { page: false }, async () => {
     const folder = scratch();
@@ -26,6 +27,23 @@ test('offline, the page runs from what it kept', { page: false }, async () => {
     });
     await readmeSession(t);
     await t.close();
+});
+
+// The browser drops the cache and keeps the worker: the next visit comes
+// from the network and fills the cache again, and offline works after it.
+test('a cache the browser lost is filled again', { page: false }, async () => {
+    const folder = scratch();
+    const { own, t } = await kept(folder);
+    await t.evaluate(async () => {
+        for (const k of await caches.keys()) await caches.delete(k);
+    });
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    await cachedAlone(t, folder);
+    own.server.close();
+    own.server.closeAllConnections();
+    await t.reload({ waitUntil: 'load' });
+    await readmeSession(t);
 });
 
 // Until the first prompt, the page is all a visit loads (but the
