@@ -1,28 +1,81 @@
-// rowsums in the page, as at a terminal in line mode: the page itself.  It
-// loads the program from its own block of base64, says in words why when it
-// cannot, starts a run (and "Run it again"), and switches the page's
-// language.  What is typed goes to line.js, which hands it to the run
-// (run.js); what the program writes is shown by log.js.
-import { clear, label, relabelMarks } from './log.js';
-import { editable, fresh } from './line.js';
-import { run, running } from './run.js';
+// rowsums in the page, as at a terminal in line mode: the page itself, put
+// together.  It loads the program from its own block of base64, says in
+// words why when it cannot, starts a run (and "Run it again"), and switches
+// the page's language.  What is typed comes from the terminal
+// (terminal.js), and goes to the run (run.js); what the program writes
+// goes back to the terminal; the status (status.js) tells of a run's end,
+// a large paste and Persian digits; the first prompt offers the page for
+// offline use (offline.js).
+import { offerOffline } from './offline.js';
+import { give, interrupt, run, running } from './run.js';
 import { retell, tell } from './status.js';
+import * as terminal from './terminal.js';
 import { pageWords, words } from './words.js';
 
-const entry = document.getElementById('entry');
 const again = document.getElementById('again');
 const language = document.getElementById('language');
 
+// A paste of more lines than this is not read out line by line.
+const SPOKEN_LINES = 10;
+
+// Whether this run was handed Persian or Arabic-Indic digits, which rowsums
+// does not read as digits: told as they are typed, and with the run's end.
+let digits = false;
+
+terminal.on('lines', (lines) => {
+    const parts = [];
+    if (lines.length > SPOKEN_LINES) {
+        terminal.unheard();
+        parts.push(['pasted', lines.length]);
+    }
+    if (lines.some((l) => /[\u06f0-\u06f9\u0660-\u0669]/.test(l))) {
+        parts.push(['digits']);
+        digits = true;
+    }
+    if (parts.length) tell(...parts);
+    for (const l of lines) give(`${l}\n`);
+});
+terminal.on('end', (partial) => give(partial || undefined));
+terminal.on('interrupt', () => interrupt());
+
+// What the program writes before it next waits (or ends) is one piece to a
+// stream: a matrix and its sums come in four writes, and are heard as one.
+function writer() {
+    const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
+    const pending = []; // not yet shown: { kind, text }
+    let live = true;
+    const wrote = (fd, bytes) => {
+        const kind = fd === 2 ? 'stderr' : 'stdout';
+        const text = decoders[fd].decode(bytes, { stream: true });
+        const last = pending[pending.length - 1];
+        if (last && last.kind === kind) last.text += text;
+        else pending.push({ kind, text });
+        if (last) return; // its flush is on its way
+        queueMicrotask(() => {
+            for (const p of pending.splice(0))
+                if (live) terminal.write(p.text, p.kind);
+            offerOffline();
+        });
+    };
+    return [wrote, () => (live = false)];
+}
+
+let stopLast = null; // what ends the output of the run before this one
 // A run afresh in an empty terminal, and its end told.
 async function start(program) {
-    clear();
+    stopLast?.();
+    terminal.start();
     tell();
-    fresh();
-    const ending = await run(program);
-    if (!ending) return; // run again before it ended
-    const focused = document.activeElement === entry;
-    editable(false);
-    tell(...ending);
+    digits = false;
+    const [wrote, stop] = writer();
+    stopLast = stop;
+    const code = await run(program, wrote);
+    if (code === undefined) return; // run again before it ended
+    const focused = terminal.stop();
+    tell(
+        code === null ? ['stopped'] : ['ended', code],
+        ...(digits ? [['digits']] : []),
+    );
     if (focused) again.focus();
 }
 
@@ -74,8 +127,7 @@ window.rowsumsRan = true; // for boot.js
 function showLanguage() {
     language.textContent = pageWords().switchTo;
     language.lang = pageWords() === words.fa ? 'en' : 'fa';
-    label(running() ? 'input' : 'starting');
-    relabelMarks();
+    terminal.relabel(running());
     retell();
 }
 language.addEventListener('click', () => {

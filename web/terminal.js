@@ -1,30 +1,206 @@
-// The line being typed: an editable span right after the prompt it
-// answers, so that it wraps with the terminal's text and edits, pastes and
-// talks to soft keyboards and screen readers as the browser's own text
-// does.  Every key, paste and input method's text comes here first: Enter
-// hands the line and its line end to the run, and that line stays on the
-// screen as it was typed, with every character that draws nothing shown as
-// its code; Ctrl-D (or "End input") hands over a partial line or, on an
-// empty line, ends the input; Ctrl-C with nothing selected stops the run.
-import { inPieces, notation, show, unseen, whenBlockStarts } from './log.js';
-import { endInput, interrupt, running, submit } from './run.js';
+// The terminal: what the program wrote and what was handed to it (the
+// log), and the line being typed; this module alone draws them and takes
+// what is typed.  The log holds text nodes only, each piece the program
+// writes between two reads in an element of its own, so that a screen
+// reader hears each piece once; every character is shown by one rule,
+// never obeyed.  The line is an editable span at the end of the log's last
+// block, right after the prompt it answers, so that it wraps with the
+// terminal's text and edits, pastes and talks to soft keyboards and screen
+// readers as the browser's own text does.  Every key, paste and input
+// method's text comes to it first: Enter hands the line and its line end
+// over ('lines'), and that line stays on the screen as it was typed;
+// Ctrl-D (or "End input") hands over a partial line or, on an empty line,
+// ends the input ('end'); Ctrl-C with nothing selected stops the run
+// ('interrupt').
+import { pageWords } from './words.js';
 
 const terminal = document.getElementById('terminal');
+const log = document.getElementById('log');
 const entry = document.getElementById('entry');
 const end = document.getElementById('end');
 
-// The line is text, and for each character log.js's rule shows as its
+// What is told of what is typed: on(event, fn) for 'lines' (the lines
+// handed over, each without its line end), 'end' (a partial line, or ''
+// for the end of the input) and 'interrupt'.
+const listeners = { lines: [], end: [], interrupt: [] };
+export const on = (event, fn) => listeners[event].push(fn);
+const emit = (event, ...args) => {
+    for (const fn of listeners[event]) fn(...args);
+};
+
+// Whether the lines handed over now are read out: a listener of 'lines'
+// may say they are not (unheard()), before their echo is drawn.
+let heardNext = true;
+export const unheard = () => {
+    heardNext = false;
+};
+
+// Lines typed, handed over and echoed as one piece.
+function submit(lines) {
+    heardNext = true;
+    emit('lines', lines);
+    show(lines.map((l) => `${l}\n`).join(''), 'typed', heardNext);
+}
+
+// Characters are shown, never obeyed, by one rule for the log and the line
+// being typed.  C0 and DEL in caret notation (^[ for ESC), C1 as M- and the
+// caret form of the C0 it mirrors, as a terminal echoes them; line ends and
+// tabs are themselves.  As its code, <U+202E>, whatever else draws nothing,
+// turns text around or passes for a space, by Unicode's own properties:
+// every White_Space character but the space, tab and line end, every
+// Default_Ignorable_Code_Point, the format characters (Cf) but the few that
+// draw a sign (the Arabic number signs and end of ayah, the Syriac
+// abbreviation mark, the Kaithi number signs), and the blank braille
+// pattern.
+const unseen =
+    // eslint-disable-next-line no-control-regex -- they are what it finds
+    /[\0-\x08\v-\x1f\x7f-\x9f]|(?![ \t\n\u0600-\u0605\u06dd\u070f\u0890\u0891\u08e2\u{110bd}\u{110cd}])[\p{White_Space}\p{Default_Ignorable_Code_Point}\p{Cf}\u2800]/gu;
+
+// How one such character is shown.
+function notation(c) {
+    const code = c.codePointAt(0);
+    if (code < 0x20 || code === 0x7f)
+        return '^' + String.fromCharCode(code ^ 0x40);
+    if (code < 0xa0) return 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
+    return `<U+${code.toString(16).toUpperCase().padStart(4, '0')}>`;
+}
+
+// text as it is shown: its characters as text, and each one the rule finds
+// as an element that codeOf makes of it, which keeps the order it was
+// typed in whatever surrounds it (page.css isolates .code).
+function inPieces(text, codeOf) {
+    const nodes = [];
+    let last = 0;
+    for (const m of text.matchAll(unseen)) {
+        if (m.index > last) nodes.push(text.slice(last, m.index));
+        nodes.push(codeOf(m[0]));
+        last = m.index + m[0].length;
+    }
+    if (last < text.length) nodes.push(text.slice(last));
+    return nodes;
+}
+
+// A character as the log shows it: its code.
+function shownCode(c) {
+    const piece = document.createElement('span');
+    piece.className = 'code';
+    piece.textContent = notation(c);
+    return piece;
+}
+
+// A line end as the log shows it: itself on the screen and in the text, and
+// to a screen reader the space the style draws before it.  A speech engine
+// is handed each utterance whole, and speech-dispatcher's output modules
+// read one of several lines again from its second line when it comes after
+// a longer one: a block of the log is one line to them.
+function lineEnd() {
+    const eol = document.createElement('span');
+    eol.className = 'eol';
+    const hidden = document.createElement('span');
+    hidden.setAttribute('aria-hidden', 'true');
+    hidden.textContent = '\n';
+    eol.append(hidden);
+    return eol;
+}
+
+// text as the log shows it.
+const shownText = (text) =>
+    text
+        .split('\n')
+        .flatMap((part, k) => [
+            ...(k ? [lineEnd()] : []),
+            ...inPieces(part, shownCode),
+        ]);
+
+let line = ''; // what the last line of the terminal shows so far
+
+// The field is labelled by the prompt it answers, the last line shown, in
+// the program's words; or else, by the page's words for it, which stand
+// outside the terminal and so in the page's language (never as a lang of
+// the field's own, which holds what is typed for the program).
+const words = document.getElementById('entry-words');
+function label(word = 'input') {
+    if (line.trim()) {
+        entry.setAttribute('aria-label', line.trim());
+        entry.removeAttribute('aria-labelledby');
+    } else {
+        words.textContent = pageWords()[word];
+        entry.setAttribute('aria-labelledby', 'entry-words');
+        entry.removeAttribute('aria-label');
+    }
+}
+
+// Standard error is told by more than its colour: a mark before its block,
+// which a screen reader speaks as a word.  The mark is empty, its sign and
+// word drawn by the style, so that it is neither in the text the program
+// printed nor in what is copied; it carries the page's language, not the
+// terminal's, and takes the new one when the page switches.
+function mark() {
+    const m = document.createElement('span');
+    m.className = 'mark';
+    m.lang = document.documentElement.lang;
+    return m;
+}
+function relabelMarks() {
+    for (const m of log.querySelectorAll('.mark'))
+        m.lang = document.documentElement.lang;
+}
+
+// Shows text at the end of the terminal, in an element of its own of the
+// given kind (stdout, stderr or typed), or one no screen reader is told of
+// (heard false: its line ends need no hiding).  Output that starts a line
+// starts a block of its own, and the field moves to its end; what
+// continues a line joins the block that line is in, before the field.
+// Nothing shown before changes, so that a screen reader is told of each
+// piece once.
+function show(text, kind, heard = true) {
+    if (!text) return;
+    const piece = document.createElement('span');
+    piece.className = kind;
+    if (heard) {
+        piece.append(...shownText(text));
+    } else {
+        piece.setAttribute('aria-hidden', 'true');
+        piece.append(...inPieces(text, shownCode));
+    }
+    if (!log.lastElementChild || line === '') {
+        // Made whole before it is shown: one addition to the log.
+        const block = document.createElement('div');
+        if (kind === 'stderr') {
+            block.className = 'stderr';
+            block.append(mark());
+        }
+        block.append(piece);
+        log.append(block);
+        follow(block);
+    } else {
+        entry.before(piece);
+    }
+    const at = text.lastIndexOf('\n');
+    line = at < 0 ? line + text : text.slice(at + 1);
+    label();
+}
+
+// An empty log, for a run that starts afresh, the field after it.
+function clear() {
+    terminal.append(entry);
+    log.textContent = '';
+    line = '';
+    label();
+}
+
+// The line is text, and for each character the rule above shows as its
 // code, a piece of notation that edits as one character: a
 // span that cannot be edited into, and carries the character it stands
 // for.  So the line shows, as it is typed, what the program will get, and
 // nothing in it can turn the rest around.
 function codePiece(c) {
-    const mark = document.createElement('span');
-    mark.className = 'code';
-    mark.contentEditable = 'false';
-    mark.dataset.char = c;
-    mark.textContent = notation(c);
-    return mark;
+    const piece = document.createElement('span');
+    piece.className = 'code';
+    piece.contentEditable = 'false';
+    piece.dataset.char = c;
+    piece.textContent = notation(c);
+    return piece;
 }
 
 // The text a node of the line stands for.
@@ -114,7 +290,7 @@ function place(from, to = from) {
 const rendered = (text) => inPieces(text, codePiece);
 
 // Sets the field's text, with the caret at the given place.
-export function fill(text, caret = text.length) {
+function fill(text, caret = text.length) {
     entry.replaceChildren(...rendered(text));
     place(caret);
 }
@@ -151,7 +327,8 @@ export function focusLine() {
 function handOver() {
     const partial = typedText();
     fill('');
-    endInput(partial);
+    show(partial, 'typed');
+    emit('end', partial);
 }
 
 // Ctrl-C and Ctrl-D by the key's letter where the layout has Latin letters,
@@ -176,7 +353,7 @@ entry.addEventListener('keydown', (e) => {
         e.preventDefault();
         show(`${typedText()}^C\n`, 'typed');
         fill('');
-        interrupt();
+        emit('interrupt');
     }
 });
 
@@ -313,32 +490,56 @@ terminal.addEventListener('click', () => {
 });
 
 end.addEventListener('click', () => {
-    if (running()) {
+    if (entry.isContentEditable) {
         handOver();
         focusLine();
     }
 });
 
 // Whether the line takes what is typed: while a run goes on.
-export function editable(on) {
-    entry.contentEditable = on ? 'plaintext-only' : 'false';
-    entry.setAttribute('aria-disabled', String(!on));
-    entry.hidden = !on;
-    end.disabled = !on;
+function editable(yes) {
+    entry.contentEditable = yes ? 'plaintext-only' : 'false';
+    entry.setAttribute('aria-disabled', String(!yes));
+    entry.hidden = !yes;
+    end.disabled = !yes;
 }
 
 // Output that starts a line starts a block of the log, and the line moves
 // to its end, keeping its focus.
-whenBlockStarts((block) => {
+function follow(block) {
     const focused = document.activeElement === entry;
     block.append(entry);
     if (focused) focusLine();
-});
+}
 
 // An empty line for a run that starts, with the focus.
-export function fresh() {
+function fresh() {
     fill('');
     caret = null;
     editable(true);
     entry.focus();
+}
+
+// What the program wrote to a stream (stdout or stderr), shown.
+export const write = (text, kind) => show(text, kind);
+
+// A run that starts: an empty log, and an empty line with the focus.
+export function start() {
+    clear();
+    fresh();
+}
+
+// A run that ended: the line takes nothing more.  Whether the line had the
+// focus.
+export function stop() {
+    const focused = document.activeElement === entry;
+    editable(false);
+    return focused;
+}
+
+// The page's language changed: the line's name, where no prompt names it,
+// and standard error's marks, in its words.
+export function relabel(running) {
+    label(running ? 'input' : 'starting');
+    relabelMarks();
 }
