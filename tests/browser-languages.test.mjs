@@ -258,10 +258,7 @@ test('in Persian, a failed start says so', { page: false }, async () => {
         });
         delete globalThis.WebAssembly;
     });
-    await says(
-        t,
-        'این مرورگر نمی‌تواند rowsums را اجرا کند، چون از WebAssembly پشتیبانی نمی‌کند.',
-    );
+    await says(t, fa.noWebAssembly);
     await commasInPlace(t);
     // In the first screen of the smallest phone.
     await t.setViewport({ ...viewport, width: 320, height: 568 });

@@ -27,6 +27,7 @@ import {
     site,
     test,
 } from './setup.mjs';
+import { words } from '../web/words.js';
 
 test('the README session, typed key by key', async () => {
     await readmeSession(page);
@@ -138,7 +139,7 @@ test('a run that fails says so', { page: false }, async () => {
             };
         };
     });
-    await says(t, 'rowsums stopped:');
+    await says(t, words.en.stopped);
     assert.equal(await t.$eval('#entry', (e) => e.isContentEditable), false);
     await t.close();
 });

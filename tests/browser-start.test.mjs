@@ -100,7 +100,7 @@ test('a browser without WebAssembly is told so', { page: false }, async () => {
     const t = await opened(() => {
         delete globalThis.WebAssembly;
     });
-    await says(t, 'This browser cannot run rowsums: it has no WebAssembly.');
+    await says(t, words.en.noWebAssembly);
     assert.equal(await screen(t), '');
     // In the first screen, on the smallest phone too: not under the empty
     // terminal.
