@@ -184,7 +184,10 @@ for (const [what, digits] of [
 ])
     test(`${what} digits typed are told of in English`, async () => {
         await shows(page, prompts[0]);
-        await keys(page, digits, 'Enter');
+        // As soon as they are in the line, before Enter.
+        await keys(page, digits);
+        await says(page, en.digits);
+        await keys(page, 'Enter');
         await says(page, `${en.ended(1)} ${en.digits}`);
         await shows(
             page,

@@ -18,9 +18,18 @@ const language = document.getElementById('language');
 // A paste of more lines than this is not read out line by line.
 const SPOKEN_LINES = 10;
 
-// Whether this run was handed Persian or Arabic-Indic digits, which rowsums
-// does not read as digits: told as they are typed, and with the run's end.
+// Persian and Arabic-Indic digits, which rowsums does not read as digits:
+// told as soon as they are in the line, again when they are handed over,
+// and with the end of a run that was handed them (digits).
+const notDigits = /[\u06f0-\u06f9\u0660-\u0669]/;
 let digits = false;
+let inLine = false; // whether the line holds them, as last told
+
+terminal.on('edited', (text) => {
+    const now = notDigits.test(text);
+    if (now && !inLine) tell(['digits']);
+    inLine = now;
+});
 
 terminal.on('lines', (lines) => {
     const parts = [];
@@ -28,7 +37,7 @@ terminal.on('lines', (lines) => {
         terminal.unheard();
         parts.push(['pasted', lines.length]);
     }
-    if (lines.some((l) => /[\u06f0-\u06f9\u0660-\u0669]/.test(l))) {
+    if (lines.some((l) => notDigits.test(l))) {
         parts.push(['digits']);
         digits = true;
     }

@@ -21,8 +21,9 @@ const end = document.getElementById('end');
 
 // What is told of what is typed: on(event, fn) for 'lines' (the lines
 // handed over, each without its line end), 'end' (a partial line, or ''
-// for the end of the input) and 'interrupt'.
-const listeners = { lines: [], end: [], interrupt: [] };
+// for the end of the input), 'interrupt', and 'edited' (the line's text,
+// whenever it changed).
+const listeners = { lines: [], end: [], interrupt: [], edited: [] };
 export const on = (event, fn) => listeners[event].push(fn);
 const emit = (event, ...args) => {
     for (const fn of listeners[event]) fn(...args);
@@ -293,6 +294,7 @@ const rendered = (text) => inPieces(text, codePiece);
 function fill(text, caret = text.length) {
     entry.replaceChildren(...rendered(text));
     place(caret);
+    emit('edited', text);
 }
 
 // The field keeps its caret when the focus leaves it and comes back from
@@ -450,6 +452,7 @@ function tidy(inserted) {
 }
 entry.addEventListener('input', (e) => {
     if (!e.isComposing && !composing) tidy(e.data);
+    emit('edited', typedText());
 });
 entry.addEventListener('compositionstart', () => {
     composing = true;
