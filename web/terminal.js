@@ -319,7 +319,7 @@ function caretBack() {
 }
 
 // Gives the line the focus, and a caret even where it had the focus already.
-export function focusLine() {
+function focusLine() {
     entry.focus();
     caretBack();
 }
