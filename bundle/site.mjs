@@ -6,7 +6,9 @@
 // in a block that no browser runs, and a policy that names each inline
 // script and style by its hash.  Beside it, what the service worker keeps
 // (the manifest and the icons) and the worker itself, which is told each
-// file's hash, so that it installs only a whole release.
+// file's hash, so that it installs only a whole release.  Beside the
+// folder, SITE-policy.txt holds the page's policy, for a host that sends it
+// as a header too: its hashes are this release's.
 //
 // esbuild (ESBUILD, else the one on PATH) joins page.js and the modules it
 // imports into one module, and takes the comments and indentation out of
@@ -172,9 +174,11 @@ if (
             );
         rmSync(site, { recursive: true, force: true }); // nothing of before
         mkdirSync(site, { recursive: true });
+        const html = page(readFileSync(program), version);
+        writeFileSync(join(site, 'index.html'), html);
         writeFileSync(
-            join(site, 'index.html'),
-            page(readFileSync(program), version),
+            `${site.replace(/\/+$/, '')}-policy.txt`,
+            `${/http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(html)[1]}\n`,
         );
         for (const name of KEPT)
             copyFileSync(join(here, name), join(site, name));

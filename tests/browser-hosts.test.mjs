@@ -6,17 +6,18 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { serve } from './host.mjs';
-import { prompts, readmeSession, says, status } from './page.mjs';
+import { prompts, readmeSession, says, shows, status } from './page.mjs';
 import {
     allowErrors,
     browsersWord,
     desktop,
     opened,
+    refusal,
     site,
     test,
     undo,
 } from './setup.mjs';
-import { servedBy } from './sites.mjs';
+import { kept, scratch, servedBy } from './sites.mjs';
 import { words } from '../web/words.js';
 
 const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
@@ -113,3 +114,96 @@ test(
         );
     },
 );
+
+// The page's policy, as the build writes it for a host to send.
+const policy = readFileSync(`${site}-policy.txt`, 'utf8').trim();
+const onPage = (value) => ({
+    './': { headers: { 'Content-Security-Policy': value } },
+    'index.html': { headers: { 'Content-Security-Policy': value } },
+});
+
+// The policy sent as a header for the page alone, as README advises: the
+// page runs, and its worker keeps it for offline use.
+test('a policy header on the page holds', { page: false }, async () => {
+    const folder = scratch();
+    const { own, t } = await kept(folder, { answers: onPage(policy) });
+    own.server.close();
+    own.server.closeAllConnections();
+    await t.reload({ waitUntil: 'load' });
+    await readmeSession(t);
+    await t.close();
+});
+
+// A header left from another release refuses this one's module: the
+// visitor is told that the site's policy stopped it, not the browser.
+test(
+    'a policy header of another release is told of',
+    { page: false },
+    async () => {
+        allowErrors(refusal);
+        const other = policy.replace(
+            /('sha256-[^']*' )'sha256-[^']*'/,
+            "$1'sha256-AAAA'",
+        );
+        const host = await serve(site, onPage(other));
+        undo.push(() => host.server.close());
+        const t = await opened(undefined, host.origin);
+        await says(
+            t,
+            "rowsums could not start: this site's security policy blocked",
+        );
+        await t.close();
+    },
+);
+
+// A host's policy for the whole site refuses the page's own inline script:
+// the page's own words say what may be the cause.
+test('a site-wide policy is told of', { page: false }, async () => {
+    allowErrors(refusal);
+    const host = await serve(
+        site,
+        {},
+        {
+            headers: { 'Content-Security-Policy': "default-src 'self'" },
+        },
+    );
+    undo.push(() => host.server.close());
+    const t = await opened(undefined, host.origin);
+    await says(
+        t,
+        'rowsums runs here with JavaScript and WebAssembly, in a current ' +
+            "Chrome, Edge, Firefox or Safari. If it does not start in one of them, the site's " +
+            'security policy may be blocking its script.',
+    );
+    await t.close();
+});
+
+// The page's bytes cross once, however the visitor came and whatever the
+// host does to its validator: the worker keeps the copy the browser has.
+const once = [
+    [
+        'under compression with a validator it changes',
+        { served: { encoding: 'gzip', altered: true } },
+    ],
+    ['at index.html', { at: 'index.html' }],
+];
+for (const [what, how] of once)
+    test(
+        `the page crosses once: ${what}`,
+        { ...desktop, page: false },
+        async () => {
+            const folder = scratch();
+            const { own, t } = await kept(folder, how);
+            const pages = own.sent.filter((a) => a.name === 'index.html');
+            const bytes = pages.reduce((sum, a) => sum + a.bytes, 0);
+            assert.ok(
+                bytes <= 1.05 * pages[0].bytes,
+                `the page crossed as ${pages.map((a) => `${a.status} ${a.bytes}`)}`,
+            );
+            own.server.close();
+            own.server.closeAllConnections();
+            await t.reload({ waitUntil: 'load' });
+            await shows(t, prompts[0]);
+            await t.close();
+        },
+    );

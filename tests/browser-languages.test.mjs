@@ -316,26 +316,52 @@ for (const refused of [false, true])
     );
 
 // Standard error's mark is the page's word, in the page's language, however
-// the terminal around it is marked, and it follows the switch.
-test(
-    "standard error's mark in the page's language",
-    { page: false },
-    async () => {
-        const t = await inLanguages(['fa-IR']);
-        await shows(t, prompts[0]);
-        await keys(t, 'x', 'Enter');
-        await says(t, fa.ended(1));
-        const marks = () =>
-            t.$$eval('#log .mark', (found) =>
-                found.map((m) => [
-                    m.lang,
-                    m.textContent,
-                    getComputedStyle(m, '::before').content,
-                ]),
+// the terminal around it is marked, and it follows the switch: drawn with
+// its word by the style, or where the style gives the sign no word
+// (Safari 16), an image named by the word; empty either way.
+const style = (w) => `"⚠" / "${w.error}"`;
+const markings = [
+    ['spoken by the style', false, (w) => [null, null, style(w)]],
+    [
+        'named where the style cannot speak it',
+        true,
+        (w) => ['img', w.error, style(w)],
+    ],
+];
+for (const [how, noWord, expected] of markings)
+    test(
+        `standard error's mark in the page's language, ${how}`,
+        { page: false },
+        async () => {
+            const t = await opened(
+                (unsupported) => {
+                    Object.defineProperty(navigator, 'languages', {
+                        get: () => ['fa-IR'],
+                    });
+                    const supports = CSS.supports.bind(CSS);
+                    if (unsupported)
+                        CSS.supports = (...a) =>
+                            !a.join(' ').includes('/') && supports(...a);
+                },
+                host.origin,
+                [noWord],
             );
-        assert.deepEqual(await marks(), [['fa', '', '"⚠" / "خطا:"']]);
-        await t.click('#language');
-        assert.deepEqual(await marks(), [['en', '', '"⚠" / "error:"']]);
-        await t.close();
-    },
-);
+            await shows(t, prompts[0]);
+            await keys(t, 'x', 'Enter');
+            await says(t, fa.ended(1));
+            const marks = () =>
+                t.$$eval('#log .mark', (found) =>
+                    found.map((m) => [
+                        m.lang,
+                        m.textContent,
+                        m.getAttribute('role'),
+                        m.getAttribute('aria-label'),
+                        getComputedStyle(m, '::before').content,
+                    ]),
+                );
+            assert.deepEqual(await marks(), [['fa', '', ...expected(fa)]]);
+            await t.click('#language');
+            assert.deepEqual(await marks(), [['en', '', ...expected(en)]]);
+            await t.close();
+        },
+    );

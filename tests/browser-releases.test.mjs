@@ -23,6 +23,7 @@ import {
     scratch,
     version,
     arrives,
+    visit,
 } from './sites.mjs';
 
 test(
@@ -70,6 +71,42 @@ test(
     },
 );
 
+// A browser may hold register() back for many seconds after a visit
+// offline: the page looks for a release all the same, at once on each
+// visit, and again when the browser is back online.
+const held = () => {
+    ServiceWorkerContainer.prototype.register = () => new Promise(() => {});
+};
+test(
+    'a release is looked for without waiting on register()',
+    { page: false },
+    async () => {
+        const folder = scratch();
+        const { t } = await kept(folder);
+        await t.evaluateOnNewDocument(held);
+        publish(folder);
+        await arrives(t, folder);
+        await t.close();
+    },
+);
+test(
+    'a release is looked for when the browser is back online',
+    { page: false },
+    async () => {
+        const folder = scratch();
+        const answers = {};
+        const { t } = await kept(folder, { answers });
+        await t.evaluateOnNewDocument(held);
+        answers['sw.js'] = { status: 503 }; // no host for the visit's look
+        await visit(t);
+        delete answers['sw.js'];
+        publish(folder);
+        await t.evaluate(() => dispatchEvent(new Event('online')));
+        await cachedAlone(t, folder);
+        await t.close();
+    },
+);
+
 // From a host whose cache headers let the browser keep every file
 // for an hour, the worker still keeps the new release's files, not
 // the HTTP cache's copies of the old.
@@ -79,7 +116,7 @@ test(
     async () => {
         const folder = scratch();
         const { t } = await kept(folder, {
-            headers: { 'Cache-Control': 'max-age=3600' },
+            served: { headers: { 'Cache-Control': 'max-age=3600' } },
         });
         publish(folder);
         await t.reload({ waitUntil: 'load' });

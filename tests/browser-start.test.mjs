@@ -120,6 +120,11 @@ test('a browser without WebAssembly is told so', { page: false }, async () => {
 const damaged = words.en.damaged;
 const noScript =
     'rowsums could not start: this browser did not run its script.';
+const blocked = "rowsums could not start: this site's security policy blocked";
+const unrun =
+    'rowsums runs here with JavaScript and WebAssembly, in a current ' +
+    "Chrome, Edge, Firefox or Safari. If it does not start in one of them, the site's " +
+    'security policy may be blocking its script.';
 // Each row also says whether the page's policy refuses something,
 // which the browser reports.
 const unstartable = [
@@ -144,9 +149,9 @@ const unstartable = [
         noScript,
     ],
     [
-        'its script refused',
+        'its module refused by the policy',
         builtPage().replace(words.en.loading, 'rowsums is loading!'),
-        noScript,
+        blocked,
         'refused',
     ],
     [
@@ -155,7 +160,7 @@ const unstartable = [
             /script-src [^;]*;/,
             "script-src 'none' 'wasm-unsafe-eval';",
         ),
-        'rowsums runs here with JavaScript and WebAssembly, in a current Chrome, Edge, Firefox or Safari.',
+        unrun,
         'refused',
     ],
     [
@@ -165,6 +170,29 @@ const unstartable = [
         'refused',
     ],
 ];
+// A module the browser compiles but will not instantiate (one engine's
+// way of applying a policy without 'wasm-unsafe-eval') is forbidden, told
+// before any run starts.
+test(
+    'a module refused at instantiation is forbidden',
+    { page: false },
+    async () => {
+        const t = await opened(() => {
+            const refuse = () => {
+                throw new WebAssembly.CompileError(
+                    'Refused to create a WebAssembly object',
+                );
+            };
+            WebAssembly.instantiate = async () => refuse();
+            WebAssembly.Instance = refuse;
+        });
+        await says(t, words.en.forbidden);
+        assert.equal(await t.$eval('#again', (e) => e.disabled), true);
+        assert.equal(await screen(t), '');
+        await t.close();
+    },
+);
+
 for (const [what, body, sentence, refused] of unstartable)
     test(`it says so in plain words: ${what}`, { page: false }, async () => {
         if (refused) allowErrors(refusal); // the policy's own report

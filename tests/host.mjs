@@ -32,9 +32,15 @@ const compressors = {
 // the folder's own address, else answered as index.html.  The test
 // may change answers while the host runs.  With encoding (gzip or br) it
 // compresses what it serves, as most hosts do, and headers go with every
-// answer.  asked lists every name asked for; sent, each answer's name,
-// status and bytes on the wire.
-export async function serve(folder, answers = {}, { encoding, headers } = {}) {
+// answer.  With altered, it does to the validator of what it compresses
+// what Apache's mod_deflate does by default: sends it with the encoding's
+// name added, and never finds that name in a request.  asked lists every
+// name asked for; sent, each answer's name, status and bytes on the wire.
+export async function serve(
+    folder,
+    answers = {},
+    { encoding, headers, altered } = {},
+) {
     const asked = [];
     const sent = [];
     const server = createServer((req, res) => {
@@ -72,7 +78,10 @@ export async function serve(folder, answers = {}, { encoding, headers } = {}) {
             const tag =
                 answer.etag ??
                 `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
-            head.ETag = tag;
+            head.ETag =
+                encoding && altered
+                    ? `W/${tag.replace(/"$/, `-${encoding}"`)}`
+                    : tag;
             if (req.headers['if-none-match'] === tag) {
                 answer.status = 304;
                 body = '';

@@ -22,19 +22,20 @@ export const builtPage = () => readFileSync(join(site, 'index.html'), 'utf8');
 export const programBlock =
     /(<script type="application\/octet-stream" id="program">\n)[^<]*/;
 
-// A site of its own, at an origin of its own, served with headers,
-// and a tab whose service worker has kept all of it: a copy of the
-// built site in folder.
-// answers, as serve() takes them, may change while it runs; from
+// A site of its own, at an origin of its own, and a tab whose service
+// worker has kept all of it: a copy of the built site in folder, opened at
+// its folder's address or at (index.html).
+// answers and served (headers, encoding...), as serve() takes them;
+// answers may change while it runs; from
 // is a site other than the built one; within, the browser or context to
 // open the tab in (setup.mjs).  The tab notes what the page
 // had loaded when it first showed output, as loadedBeforePrompt.
 export async function kept(
     folder,
-    { headers, answers, from = site, within } = {},
+    { answers, served, from = site, within, at = '' } = {},
 ) {
     cpSync(from, folder, { recursive: true });
-    const own = await serve(folder, answers, { headers });
+    const own = await serve(folder, answers, served);
     undo.push(() => drop(own, folder));
     const t = await opened(
         () => {
@@ -46,7 +47,7 @@ export async function kept(
                 observer.disconnect();
             }).observe(document, { subtree: true, childList: true });
         },
-        own.origin,
+        own.origin + at,
         [],
         within,
     );

@@ -2,10 +2,11 @@
 // language, Persian where the browser's languages put Persian before
 // English (or where the reader chose it with the page's switch), else
 // English, so that nothing is drawn in the other language first.  Then says
-// so in plain words if the page's module never ran: a browser without
-// module scripts, or one that could not read this one.  The module runs
-// before the document is loaded, and says so (rowsumsRan); from then on it
-// speaks for itself.
+// so in plain words if the page's module never ran: the site's policy
+// refused it (a header of the host's, made for another release), or the
+// browser has no module scripts or could not read this one.  The module
+// runs before the document is loaded, and says so (rowsumsRan); from then
+// on it speaks for itself.
 const titles = {
     en: 'rowsums: row sums of a 2×2 matrix',
     fa: 'rowsums: مجموع سطرهای ماتریس ۲×۲',
@@ -22,6 +23,14 @@ const notRun = {
         'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد. این ' +
         'صفحه را در نسخهٔ به‌روز Chrome،\u200f Edge،\u200f Firefox یا ' +
         'Safari باز کنید.',
+};
+const blocked = {
+    en:
+        "rowsums could not start: this site's security policy blocked the " +
+        "page's script. The site needs mending; your browser is not the cause.",
+    fa:
+        'rowsums راه‌اندازی نشد: سیاست امنیتی این سایت جلوی اسکریپت صفحه ' +
+        'را گرفت. ایراد از سایت است، نه از مرورگر شما.',
 };
 
 // The page's language, and the direction that goes with it; page.js calls
@@ -52,9 +61,20 @@ window.rowsumsLanguage(
     })(),
 );
 
-document.addEventListener('DOMContentLoaded', () => {
+// The browser tells of a refusal a little after the parser met the
+// script, before or after the document has loaded.
+let refused = false;
+function explain() {
     if (window.rowsumsRan) return;
     document.documentElement.classList.add('unstartable'); // page.css
+    const said = refused ? blocked : notRun;
     document.getElementById('status').textContent =
-        notRun[document.documentElement.lang] || notRun.en;
+        said[document.documentElement.lang] || said.en;
+}
+document.addEventListener('securitypolicyviolation', (e) => {
+    if (window.rowsumsRan || !e.effectiveDirective.startsWith('script-src'))
+        return;
+    refused = true;
+    if (document.readyState !== 'loading') explain();
 });
+document.addEventListener('DOMContentLoaded', explain);

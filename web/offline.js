@@ -39,18 +39,25 @@ export function offerOffline() {
     });
     workers.startMessages();
     const takeOver = (worker) => worker && worker.postMessage('take over');
-    const keeper = workers.controller; // on a visit after the first
-    workers.register('sw.js').then(
-        (registration) => {
-            keeper?.postMessage('look for a release');
-            takeOver(registration.waiting);
-            registration.addEventListener('updatefound', () => {
-                const worker = registration.installing;
-                worker.addEventListener('statechange', () => {
-                    if (worker.state === 'installed') takeOver(worker);
-                });
-            });
-        },
-        () => {},
-    ); // without it, the page works as it did: online
+    const installed = (worker) =>
+        worker?.addEventListener('statechange', () => {
+            if (worker.state === 'installed') takeOver(worker);
+        });
+    // A visit after the first looks for a release at once, and again when
+    // the browser is back online; not after register(), which a browser
+    // may hold back for many seconds after a visit offline.
+    const look = () => workers.controller?.postMessage('look for a release');
+    look();
+    addEventListener('online', look);
+    // Without a worker (refused, or a frame without its origin, where even
+    // ready is refused), the page works as it did: online.
+    const none = () => {};
+    workers.register('sw.js').catch(none);
+    workers.ready.then((registration) => {
+        takeOver(registration.waiting);
+        installed(registration.installing);
+        registration.addEventListener('updatefound', () =>
+            installed(registration.installing),
+        );
+    }, none);
 }

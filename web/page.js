@@ -103,23 +103,21 @@ function decoded(base64) {
     return bytes;
 }
 
-// The program, from the page's own block of base64.
+// The program, from the page's own block of base64.  First the smallest
+// module there is, made and instantiated: a browser that refuses even that
+// (or a policy, which one engine applies only when a module is
+// instantiated, inside the run) will not run WebAssembly here, whatever the
+// program.
 async function load() {
+    const smallest = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]);
+    if (!(await WebAssembly.instantiate(smallest).then(Boolean, () => false)))
+        throw new Unstartable('forbidden');
     try {
         return await WebAssembly.compile(
             decoded(document.getElementById('program').textContent),
         );
     } catch {
-        // The smallest module there is: if the browser refuses even that,
-        // it is the browser that will not run WebAssembly here, not the
-        // program.
-        const forbidden = await WebAssembly.compile(
-            new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]),
-        ).then(
-            () => false,
-            () => true,
-        );
-        throw new Unstartable(forbidden ? 'forbidden' : 'damaged');
+        throw new Unstartable('damaged');
     }
 }
 

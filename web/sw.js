@@ -22,18 +22,41 @@ const TYPES = {
 const type = (name) => TYPES[name.slice(name.lastIndexOf('.') + 1)];
 
 // Where each file is, from the worker's own folder: the page as the folder
-// itself, the address it is opened at, whose copy the browser already has.
+// itself.
 const url = (name) =>
     new URL(name === 'index.html' ? './' : name, registration.scope).href;
+const bare = (address) => {
+    const at = new URL(address);
+    at.search = '';
+    at.hash = '';
+    return at.href;
+};
 
-// A file of the release, as the build made it.  First revalidated, so that
-// a file the browser has already is not its bytes again; then, if what came
-// is not the build's, fetched afresh, past a cache or a validator that may
-// be stale.  A redirect within the site is followed to the bytes.
-async function fetched(name) {
-    for (const cache of ['no-cache', 'reload']) {
+// Where the page is fetched from: the address a visitor opened it at (the
+// folder or its index.html), whose copy the browser already has.
+async function pageAddress() {
+    const index = new URL('index.html', registration.scope).href;
+    const pages = await clients.matchAll({
+        includeUncontrolled: true,
+        type: 'window',
+    });
+    const at = pages.map((p) => bare(p.url));
+    return (
+        at.find((a) => a === url('index.html') || a === index) ??
+        url('index.html')
+    );
+}
+
+// A file of the release, as the build made it, from address.  First the
+// copy the browser has, whatever its age or validator (a host may change
+// the validator under compression, and answer every check with the whole
+// file): the integrity says whether it is the build's.  If not, fetched
+// afresh, past a cache or a validator that may be stale.  A redirect
+// within the site is followed to the bytes.
+async function fetched(name, address = url(name)) {
+    for (const cache of ['force-cache', 'reload']) {
         try {
-            const response = await fetch(url(name), {
+            const response = await fetch(address, {
                 cache,
                 integrity: INTEGRITY[name],
             });
@@ -50,9 +73,11 @@ async function fetched(name) {
 
 // Every file of the release, verified, into its cache, or none of them.
 // Resolves to the names that did not come as the release has them.
-async function keep() {
+async function keep(page) {
     const names = Object.keys(INTEGRITY);
-    const got = await Promise.allSettled(names.map(fetched));
+    const got = await Promise.allSettled(
+        names.map((n) => fetched(n, n === 'index.html' ? page : url(n))),
+    );
     const lost = names.filter((_, i) => got[i].status === 'rejected');
     if (lost.length) return lost;
     const c = await caches.open(CACHE);
@@ -60,12 +85,12 @@ async function keep() {
     return [];
 }
 
-// The host serves a page, but not this release's: it changed it (a banner,
-// a script of its own).  The pages that are open are told; one that no
-// worker keeps yet says so.
-async function changed() {
+// The host serves a page at address, but not this release's: it changed it
+// (a banner, a script of its own).  The pages that are open are told; one
+// that no worker keeps yet says so.
+async function changed(address) {
     try {
-        if (!(await fetch(url('index.html'), { cache: 'no-cache' })).ok) return;
+        if (!(await fetch(address, { cache: 'no-cache' })).ok) return;
     } catch {
         return; // no page at all: nothing the host changed
     }
@@ -78,8 +103,9 @@ async function changed() {
 
 self.addEventListener('install', (e) => {
     e.waitUntil(
-        keep().then(async (lost) => {
-            if (lost.includes('index.html')) await changed();
+        pageAddress().then(async (page) => {
+            const lost = await keep(page);
+            if (lost.includes('index.html')) await changed(page);
             if (lost.length)
                 throw new Error(
                     `rowsums: ${lost} did not come as this release has them`,
@@ -128,13 +154,11 @@ self.addEventListener('activate', (e) => {
 self.addEventListener('fetch', (e) => {
     const { request } = e;
     if (request.method !== 'GET') return;
-    const at = new URL(request.url);
-    at.search = '';
-    at.hash = '';
+    const at = bare(request.url);
     const name =
-        at.href === new URL('index.html', registration.scope).href
+        at === new URL('index.html', registration.scope).href
             ? 'index.html'
-            : Object.keys(INTEGRITY).find((n) => url(n) === at.href);
+            : Object.keys(INTEGRITY).find((n) => url(n) === at);
     if (!name) return;
     // A file missing from the cache (the browser dropped it, and kept the
     // worker) is the network's for this visit, and the cache is filled
@@ -147,6 +171,8 @@ self.addEventListener('fetch', (e) => {
 // One refill at a time, however many of its files a visit asks for.
 let refilling = null;
 const refill = () =>
-    (refilling ??= keep().finally(() => {
-        refilling = null;
-    }));
+    (refilling ??= pageAddress()
+        .then(keep)
+        .finally(() => {
+            refilling = null;
+        }));

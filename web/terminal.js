@@ -135,16 +135,23 @@ function label(word = 'input') {
 // which a screen reader speaks as a word.  The mark is empty, its sign and
 // word drawn by the style, so that it is neither in the text the program
 // printed nor in what is copied; it carries the page's language, not the
-// terminal's, and takes the new one when the page switches.
+// terminal's, and takes the new one when the page switches.  A browser
+// whose style gives a sign no word (Safari 16) is told the word as the
+// mark's name, the mark an image.
+const spokenByStyle = CSS.supports('content', "'!' / 'error:'");
 function mark() {
     const m = document.createElement('span');
     m.className = 'mark';
-    m.lang = document.documentElement.lang;
+    if (!spokenByStyle) m.setAttribute('role', 'img');
+    named(m);
     return m;
 }
+function named(m) {
+    m.lang = document.documentElement.lang;
+    if (!spokenByStyle) m.setAttribute('aria-label', pageWords().error);
+}
 function relabelMarks() {
-    for (const m of log.querySelectorAll('.mark'))
-        m.lang = document.documentElement.lang;
+    for (const m of log.querySelectorAll('.mark')) named(m);
 }
 
 // Shows text at the end of the terminal, in an element of its own of the

@@ -18,6 +18,9 @@ export const words = {
         switchTo: 'فارسی',
         starting: 'rowsums is starting',
         input: 'input',
+        // What an error's mark is called where the style cannot say it
+        // (page.css says it everywhere else).
+        error: 'error:',
         loading: 'rowsums is loading.',
         ended: (code) => `rowsums ended with exit status ${code}.`,
         stopped:
@@ -49,6 +52,7 @@ export const words = {
         switchTo: 'English',
         starting: 'rowsums در حال راه‌اندازی است',
         input: 'ورودی',
+        error: 'خطا:',
         loading: 'rowsums در حال بارگذاری است.',
         ended: (code) =>
             `اجرای rowsums با وضعیت خروج ${persian(code)} تمام شد.`,
