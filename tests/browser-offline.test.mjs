@@ -13,6 +13,7 @@ import {
     site,
     test,
     browsersWord,
+    webkit,
 } from './setup.mjs';
 import { cachedAlone, kept, scratch } from './sites.mjs';
 
@@ -77,7 +78,12 @@ test('a first visit is one response', { ...desktop, page: false }, async () => {
 // Other pages and files under the worker's folder are the host's.
 test(
     'it answers for its own files alone',
-    { ...desktop, page: false },
+    {
+        ...desktop,
+        page: false,
+        skip:
+            webkit && 'WebDriver tells nothing of the response a page came in',
+    },
     async () => {
         allowErrors(browsersWord); // the browser's word for each 404
         const folder = scratch();

@@ -17,6 +17,7 @@ import {
     test,
     undo,
     viewport,
+    webkit,
 } from './setup.mjs';
 import { builtPage, programBlock } from './sites.mjs';
 import { words } from '../web/words.js';
@@ -56,43 +57,51 @@ test('its policy refuses inline script and style', async () => {
 });
 
 // Nor does it let the page connect anywhere, its own host included: each
-// way a script could send what was typed is refused and reported.
+// way a script could send what was typed is refused and reported, but for
+// WebKit's WebSocket, refused at once with no report.
 test('its policy lets the page connect nowhere', async () => {
     allowErrors(refusal);
     allowErrors(
         /^Failed to load resource|WebSocket connection|establish a connection/,
     );
     await shows(page, prompts[0]);
-    const got = await page.evaluate(async (elsewhere) => {
-        const refused = [];
-        const all = new Promise((resolve) =>
-            document.addEventListener('securitypolicyviolation', (e) => {
-                refused.push(e.effectiveDirective);
-                if (refused.length === 4) resolve();
-            }),
-        );
-        const failed = [];
-        for (const url of [location.href, elsewhere])
-            await fetch(url).then(
-                () => {},
-                () => failed.push(url),
+    const reported = webkit ? 3 : 4;
+    const got = await page.evaluate(
+        async (elsewhere, count) => {
+            const refused = [];
+            const all = new Promise((resolve) =>
+                document.addEventListener('securitypolicyviolation', (e) => {
+                    refused.push(e.effectiveDirective);
+                    if (refused.length === count) resolve();
+                }),
             );
-        // Firefox throws where Chromium fails later; both refuse.
-        for (const open of [
-            () => new WebSocket(elsewhere.replace('http', 'ws')),
-            () => new EventSource(location.href),
-        ])
-            try {
-                open();
-            } catch {
-                // refused at once
-            }
-        await all;
-        return { failed: failed.length, refused };
-    }, 'http://127.0.0.1:9/');
+            const failed = [];
+            for (const url of [location.href, elsewhere])
+                await fetch(url).then(
+                    () => {},
+                    () => failed.push(url),
+                );
+            // Firefox may throw where Chromium fails later.
+            let threw = 0;
+            for (const open of [
+                () => new WebSocket(elsewhere.replace('http', 'ws')),
+                () => new EventSource(location.href),
+            ])
+                try {
+                    open();
+                } catch (e) {
+                    if (e.name === 'SecurityError') threw++;
+                }
+            await all;
+            return { failed: failed.length, refused, threw: threw > 0 };
+        },
+        'http://127.0.0.1:9/',
+        reported,
+    );
     assert.deepEqual(got, {
         failed: 2,
-        refused: Array(4).fill('connect-src'),
+        refused: Array(reported).fill('connect-src'),
+        threw: webkit,
     });
 });
 
@@ -206,35 +215,44 @@ for (const [what, body, sentence, refused] of unstartable)
 
 // Chromium turns JavaScript off for a tab; the Firefox that puppeteer
 // drives cannot, so it runs a browser of its own with the preference off.
-test('without JavaScript, only the page says so', { page: false }, async () => {
-    let t, own;
-    if (chrome) {
-        t = await tab();
-        await t.setJavaScriptEnabled(false);
-    } else {
-        own = await launched({ 'javascript.enabled': false });
-        undo.push(own.close);
-        t = await own.browser.newPage();
-    }
-    await t.goto(host.origin, { waitUntil: 'load' });
-    const text = await t.evaluate(() => document.body.innerText);
-    assert.match(text, /JavaScript turned off/);
-    assert.doesNotMatch(text, /loading/);
-    // Said above the empty terminal; each language's sentence a block of
-    // its own.
-    assert.ok(
-        await t.evaluate(() => {
-            const top = (e) => e.getBoundingClientRect().top;
-            const said = [...document.querySelectorAll('p')].find((p) =>
-                p.textContent.includes('JavaScript turned off'),
-            );
-            const [en, fa] = document.querySelectorAll('#status > span');
-            return (
-                top(said) < top(document.getElementById('terminal')) &&
-                top(fa) >= en.getBoundingClientRect().bottom - 0.5
-            );
-        }),
-        'the sentences are not where a reader finds them',
-    );
-    await t.close();
-});
+test(
+    'without JavaScript, only the page says so',
+    {
+        page: false,
+        skip:
+            webkit &&
+            'a WebKit without JavaScript is a second session, and one driver takes one',
+    },
+    async () => {
+        let t, own;
+        if (chrome) {
+            t = await tab();
+            await t.setJavaScriptEnabled(false);
+        } else {
+            own = await launched({ 'javascript.enabled': false });
+            undo.push(own.close);
+            t = await own.browser.newPage();
+        }
+        await t.goto(host.origin, { waitUntil: 'load' });
+        const text = await t.evaluate(() => document.body.innerText);
+        assert.match(text, /JavaScript turned off/);
+        assert.doesNotMatch(text, /loading/);
+        // Said above the empty terminal; each language's sentence a block of
+        // its own.
+        assert.ok(
+            await t.evaluate(() => {
+                const top = (e) => e.getBoundingClientRect().top;
+                const said = [...document.querySelectorAll('p')].find((p) =>
+                    p.textContent.includes('JavaScript turned off'),
+                );
+                const [en, fa] = document.querySelectorAll('#status > span');
+                return (
+                    top(said) < top(document.getElementById('terminal')) &&
+                    top(fa) >= en.getBoundingClientRect().bottom - 0.5
+                );
+            }),
+            'the sentences are not where a reader finds them',
+        );
+        await t.close();
+    },
+);

@@ -193,7 +193,11 @@ export const paste = (page, text) => atClipboard(() => copyPaste(page, text));
 async function copyPaste(page, text) {
     const commands = (name) => (chrome ? { commands: [name] } : {});
     const chrome = await chromium(page);
+    // Copied from elsewhere, the caret stays where it was in the line
+    // (which WebKit does not keep for a field focused again): put back.
     await page.evaluate((t) => {
+        const s = window.getSelection();
+        window.caret = s.rangeCount ? s.getRangeAt(0) : null;
         const from = document.body.appendChild(
             document.createElement('textarea'),
         );
@@ -204,6 +208,18 @@ async function copyPaste(page, text) {
     await page.keyboard.press('KeyC', commands('Copy'));
     await page.evaluate(() => document.querySelector('textarea').remove());
     await page.focus('#entry');
+    await page.evaluate(() => {
+        const s = window.getSelection();
+        if (
+            !window.caret ||
+            !document
+                .getElementById('entry')
+                .contains(window.caret.startContainer)
+        )
+            return;
+        s.removeAllRanges();
+        s.addRange(window.caret);
+    });
     await page.keyboard.press('KeyV', commands('Paste'));
     await page.keyboard.up('Control');
 }

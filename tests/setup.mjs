@@ -23,6 +23,7 @@ import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox } from './browsers.mjs';
 import { serve } from './host.mjs';
+import * as webkitDriven from './webkit.mjs';
 import { patience, tab as newTab, takeTurnsAtClipboard } from './page.mjs';
 
 export const site = process.env.ROWSUMS_SITE;
@@ -44,6 +45,7 @@ const screens = {
 };
 export const viewport = screens[setup.screen];
 export const chrome = setup.browser === 'chromium';
+export const webkit = setup.browser === 'webkit';
 const launch = { chromium, firefox }[setup.browser];
 
 // ROWSUMS_SCREENSHOTS=folder keeps what the tab t shows as file there, for
@@ -118,6 +120,11 @@ async function started() {
             await whole.disconnect();
         };
         return context;
+    }
+    if (webkit) {
+        const own = await webkitDriven.launch();
+        done = own.close;
+        return own;
     }
     const own = await launched();
     done = own.close;

@@ -87,6 +87,9 @@ const starts = {
         await (await browser.newPage()).goto('about:blank');
         await browser.close();
     },
+    // One WebKitWebDriver takes one session: each file starts its own
+    // (tests/webkit.mjs), and nothing is shared.
+    async webkit() {},
 };
 
 if (!starts[engine] || !folder || !['start', 'stop'].includes(verb)) {
