@@ -47,14 +47,18 @@ async function pageAddress() {
     );
 }
 
-// A file of the release, as the build made it, from address.  First the
-// copy the browser has, whatever its age or validator (a host may change
-// the validator under compression, and answer every check with the whole
-// file): the integrity says whether it is the build's.  If not, fetched
-// afresh, past a cache or a validator that may be stale.  A redirect
-// within the site is followed to the bytes.
+// A file of the release, as the build made it, from address.  The page is
+// first the copy the browser has, whatever its age or validator (a host may
+// change the validator under compression, and answer every check with the
+// whole page): its integrity says whether it is the build's.  Any other
+// file is first revalidated, so that a file the browser has already is not
+// its bytes again, but one the host no longer has is not kept.  If what
+// came is not the build's, it is fetched afresh, past a cache or a
+// validator that may be stale.  A redirect within the site is followed to
+// the bytes.
 async function fetched(name, address = url(name)) {
-    for (const cache of ['force-cache', 'reload']) {
+    const first = name === 'index.html' ? 'force-cache' : 'no-cache';
+    for (const cache of [first, 'reload']) {
         try {
             const response = await fetch(address, {
                 cache,

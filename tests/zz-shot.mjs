@@ -1,0 +1,17 @@
+import puppeteer from 'puppeteer-core';
+import { chromium, firefox } from './browsers.mjs';
+import { serve } from './host.mjs';
+import { keys, shows, prompts } from './page.mjs';
+const [engine, lang, w, h, out, ...typed] = process.argv.slice(2);
+const host = await serve(process.env.SITE);
+const b = await puppeteer.launch({ headless: true, ...(engine === 'firefox' ? firefox() : chromium()) });
+const t = await b.newPage();
+await t.setViewport({ width: +w, height: +h, isMobile: true, hasTouch: true });
+await t.evaluateOnNewDocument((l) => Object.defineProperty(navigator, 'languages', { get: () => [l] }), lang);
+await t.goto(host.origin, { waitUntil: 'load' });
+await shows(t, prompts[0]);
+for (const k of typed) await keys(t, k);
+await new Promise((r) => setTimeout(r, 300));
+await t.screenshot({ path: out });
+console.log(await t.evaluate(() => JSON.stringify({ scrollY, entry: document.getElementById('entry').getBoundingClientRect().toJSON(), status: document.getElementById('status').getBoundingClientRect().toJSON(), fs: getComputedStyle(document.getElementById('terminal')).fontSize })));
+await b.close(); host.server.close();
