@@ -3,7 +3,17 @@
 // their order between Persian letters (browser-spaces.test.mjs has those
 // that pass for a space).
 import assert from 'node:assert/strict';
-import { keys, prompts, says, shows, typeText, typedAsCode } from './page.mjs';
+import {
+    failed,
+    keys,
+    notInt,
+    prompts,
+    says,
+    shown,
+    shows,
+    typeText,
+    typedAsCode,
+} from './page.mjs';
 import { page, test } from './setup.mjs';
 import { words } from '../web/words.js';
 
@@ -61,3 +71,21 @@ test('a code between Persian letters keeps its order in the log', async () => {
         }
     }
 });
+
+// A code at the line's end is passed by the keys that move the caret, and
+// what is typed after it stands after it.
+const moves = [['End'], ['ArrowRight', 'ArrowRight', 'ArrowRight']];
+for (const move of moves)
+    test(`${move.join(', ')} passes a code at the line's end`, async () => {
+        await shows(page, prompts[0]);
+        await typeText(page, '12\u200f');
+        await keys(page, 'Home', ...move, '3');
+        await shows(page, `${prompts[0]}12<U+200F>3`);
+        await keys(page, 'Enter');
+        await shows(
+            page,
+            `${prompts[0]}12<U+200F>3\n${prompts[1]}${prompts[2]}${prompts[3]}` +
+                shown([12, 0, 0, 0], 12, 0) +
+                failed(1, 2, notInt),
+        );
+    });

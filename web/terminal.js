@@ -319,6 +319,19 @@ entry.addEventListener('focus', () => {
     if (caret) place(...caret);
 });
 
+// A caret inside a piece of notation's own text (where Firefox's End puts
+// it, at the line's end) is put after the piece: what is typed there would
+// not show, and the line would hand over nothing.
+document.addEventListener('selectionchange', () => {
+    const selection = window.getSelection();
+    const at = selection.anchorNode;
+    if (!selection.isCollapsed || !entry.contains(at) || at === entry) return;
+    const piece = (at.nodeType === Node.TEXT_NODE ? at.parentNode : at).closest(
+        '.code',
+    );
+    if (piece && entry.contains(piece)) place(field().start);
+});
+
 // Puts the caret back in the line where the selection went elsewhere.
 function caretBack() {
     if (!entry.contains(window.getSelection().anchorNode))
