@@ -91,6 +91,7 @@ for (const [languages, shaped] of [
     [['de', 'fa', 'en'], persian],
     [['en-US', 'fa'], english],
     [['en'], english],
+    [['prs-AF', 'en-US'], persian],
 ])
     test(
         `the page's language: ${languages.join(', ')}`,
@@ -247,7 +248,7 @@ test(
         const t = await inLanguages(['fa-IR'], { url: broken.origin });
         await says(
             t,
-            'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد.',
+            'rowsums راه‌اندازی نشد: مرورگر اسکریپت این صفحه را اجرا نکرد.',
         );
         await commasInPlace(t);
         await t.close();

@@ -128,7 +128,7 @@ test('a browser without WebAssembly is told so', { page: false }, async () => {
 // then says.
 const damaged = words.en.damaged;
 const noScript =
-    'rowsums could not start: this browser did not run its script.';
+    "rowsums could not start: this browser did not run the page's script.";
 const blocked = "rowsums could not start: this site's security policy blocked";
 const unrun =
     'rowsums runs here with JavaScript and WebAssembly, in a current ' +

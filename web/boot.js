@@ -1,5 +1,5 @@
 // Runs first, before the page is drawn: puts the page in its reader's
-// language, Persian where the browser's languages put Persian before
+// language, Persian where the browser's languages put Persian (or Dari) before
 // English (or where the reader chose it with the page's switch), else
 // English, so that nothing is drawn in the other language first.  Then says
 // so in plain words if the page's module never ran: the site's policy
@@ -13,16 +13,19 @@ const titles = {
 };
 const descriptions = {
     en: 'Asks for a 2×2 matrix of whole numbers and prints the sum of each row.',
-    fa: 'یک ماتریس صحیح ۲×۲ را می‌پرسد و مجموع هر سطر آن را چاپ می‌کند.',
+    fa:
+        'rowsums چهار درایهٔ یک ماتریس ۲×۲ از عددهای صحیح را می‌گیرد و ' +
+        'مجموع هر سطر را چاپ می‌کند.',
 };
 const notRun = {
     en:
-        'rowsums could not start: this browser did not run its script. ' +
-        'Try it in a current Chrome, Edge, Firefox or Safari.',
+        "rowsums could not start: this browser did not run the page's " +
+        'script. Reload the page; if it still does not start, open it in a ' +
+        'current Chrome, Edge, Firefox or Safari.',
     fa:
-        'rowsums اجرا نشد: این مرورگر اسکریپت صفحه را اجرا نکرد. این ' +
-        'صفحه را در نسخهٔ به‌روز Chrome،\u200f Edge،\u200f Firefox یا ' +
-        'Safari باز کنید.',
+        'rowsums راه‌اندازی نشد: مرورگر اسکریپت این صفحه را اجرا نکرد. ' +
+        'صفحه را دوباره بارگذاری کنید؛ اگر باز هم راه‌اندازی نشد، آن را در ' +
+        'نسخهٔ به‌روز Chrome،\u200f Edge،\u200f Firefox یا Safari باز کنید.',
 };
 const blocked = {
     en:
@@ -55,7 +58,9 @@ window.rowsumsLanguage(
         }
         for (const tag of navigator.languages || [navigator.language]) {
             const language = String(tag).toLowerCase().split('-')[0];
-            if (language === 'fa' || language === 'en') return language;
+            // Dari is Persian as Afghanistan writes it.
+            if (language === 'fa' || language === 'prs') return 'fa';
+            if (language === 'en') return 'en';
         }
         return 'en';
     })(),

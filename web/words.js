@@ -13,6 +13,21 @@ const browsers = {
     fa: 'نسخهٔ به‌روز Chrome،\u200f Edge،\u200f Firefox یا Safari',
 };
 
+// What each exit status of a run means: 0 and 1 as rowsums.1 says, 130 as
+// a shell gives it for a program stopped with Ctrl-C.
+const meanings = {
+    en: {
+        0: 'no error',
+        1: 'an entry could not be read, or the output could not be written',
+        130: 'stopped with Ctrl-C',
+    },
+    fa: {
+        0: 'بدون خطا',
+        1: 'یکی از درایه‌ها خوانده نشد یا خروجی نوشته نشد',
+        130: 'با Ctrl+C متوقف شد',
+    },
+};
+
 export const words = {
     en: {
         switchTo: 'فارسی',
@@ -22,7 +37,10 @@ export const words = {
         // (page.css says it everywhere else).
         error: 'error:',
         loading: 'rowsums is loading.',
-        ended: (code) => `rowsums ended with exit status ${code}.`,
+        ended: (code) =>
+            code in meanings.en
+                ? `rowsums ended with exit status ${code}: ${meanings.en[code]}.`
+                : `rowsums ended with exit status ${code}.`,
         stopped:
             'rowsums stopped: the page could not go on running it. ' +
             'Run it again, or reload the page.',
@@ -45,8 +63,9 @@ export const words = {
             'page; if that does not help, the site needs mending.',
         failed: 'rowsums could not start. Reload the page.',
         changed:
-            'This copy of rowsums cannot be kept for offline use: the ' +
-            "site's host changed the page on its way here.",
+            'This page works, but it cannot be kept for offline use: the ' +
+            "site's host added something to it (an ad or a script, say) on " +
+            'its way to your browser.',
     },
     fa: {
         switchTo: 'English',
@@ -55,7 +74,9 @@ export const words = {
         error: 'خطا:',
         loading: 'rowsums در حال بارگذاری است.',
         ended: (code) =>
-            `اجرای rowsums با وضعیت خروج ${persian(code)} تمام شد.`,
+            code in meanings.fa
+                ? `اجرای rowsums تمام شد (کد خروج ${persian(code)}: ${meanings.fa[code]}).`
+                : `اجرای rowsums تمام شد (کد خروج ${persian(code)}).`,
         stopped:
             'rowsums متوقف شد: صفحه نتوانست اجرای آن را ادامه دهد. ' +
             '«اجرای دوباره» را بزنید یا صفحه را دوباره بارگذاری کنید.',
@@ -81,8 +102,9 @@ export const words = {
             'بارگذاری کنید؛ اگر مشکل برطرف نشد، ایراد از خود سایت است.',
         failed: 'rowsums اجرا نشد. صفحه را دوباره بارگذاری کنید.',
         changed:
-            'این نسخهٔ rowsums را نمی‌توان برای استفادهٔ آفلاین نگه داشت، ' +
-            'چون میزبان سایت صفحه را پیش از رسیدن به اینجا تغییر داده است.',
+            'این صفحه کار می‌کند، اما نمی‌توان آن را برای استفادهٔ آفلاین ' +
+            '(بدون اینترنت) ذخیره کرد: سایت میزبان پیش از رسیدن صفحه به ' +
+            'مرورگر شما چیزی (مثلاً تبلیغ یا اسکریپت) به آن افزوده است.',
     },
 };
 
