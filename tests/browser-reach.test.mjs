@@ -17,7 +17,7 @@ import {
     typeText,
     violations,
 } from './page.mjs';
-import { chrome, desktop, page, test, viewport } from './setup.mjs';
+import { chrome, desktop, opened, page, test, viewport } from './setup.mjs';
 
 // Each row: a line, a style of the reader's own (WCAG 1.4.12's text
 // spacing) and what follows the prompts once the input has ended.
@@ -236,3 +236,106 @@ test(
         );
     },
 );
+
+// The line boxes of each line of the log that starts with a prompt, in
+// tab t: up to its entry's end, or with prompted alone, to the prompt's.
+const promptLines = (t, prompted) =>
+    t.evaluate((alone) => {
+        const log = document.getElementById('log');
+        const nodes = [];
+        const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+        let text = '';
+        while (walker.nextNode()) {
+            nodes.push([walker.currentNode, text.length]);
+            text += walker.currentNode.data;
+        }
+        const point = (at) => {
+            const [node, from] = nodes.findLast(([, f]) => f <= at);
+            return [node, at - from];
+        };
+        return [
+            ...text.matchAll(/satr \d sotoon \d ra vared konid : ([^\n]*)/g),
+        ].map((m) => {
+            const end = m.index + m[0].length - (alone ? m[1].length : 0);
+            const r = document.createRange();
+            r.setStart(...point(m.index));
+            r.setEnd(...point(end));
+            const tops = [...r.getClientRects()]
+                .filter((b) => b.width > 0)
+                .map((b) => Math.round(b.top));
+            return new Set(tops).size;
+        });
+    }, prompted);
+
+// The page in a tab of its own, in a browser that asks for language.
+const inLanguage = (language) =>
+    opened(
+        (l) =>
+            Object.defineProperty(navigator, 'languages', { get: () => [l] }),
+        undefined,
+        [language],
+    );
+
+// On the phones most people have, each prompt and its entry is one line,
+// and on the smallest each prompt is, in both languages.
+test(
+    'on a phone, a prompt is one line',
+    { ...desktop, page: false },
+    async () => {
+        for (const language of ['en', 'fa']) {
+            const t = await inLanguage(language);
+            for (const [width, height, alone] of [
+                [360, 740, false],
+                [320, 568, true],
+            ]) {
+                await t.setViewport({ width, height });
+                await t.click('#again');
+                await shows(t, prompts[0]);
+                await keys(t, '12', 'Enter', '-5', 'Enter', '7', 'Enter');
+                await keys(t, '30', 'Enter');
+                await shows(
+                    t,
+                    prompts
+                        .map((p, k) => `${p}${[12, -5, 7, 30][k]}\n`)
+                        .join('') + shown([12, -5, 7, 30], 7, 37),
+                );
+                assert.deepEqual(
+                    await promptLines(t, alone),
+                    [1, 1, 1, 1],
+                    `${language} at ${width} px`,
+                );
+            }
+            await t.close();
+        }
+    },
+);
+
+// A key's name never splits across lines, whatever the width.
+test('key names are never split', { ...desktop, page: false }, async () => {
+    for (const language of ['en', 'fa']) {
+        const t = await inLanguage(language);
+        for (let width = 320; width <= 420; width += 4) {
+            await t.setViewport({ width, height: 700 });
+            const split = await t.evaluate(() => {
+                const header = [...document.querySelectorAll('header p')].find(
+                    (p) => p.checkVisibility(),
+                );
+                const named = [...header.querySelectorAll('kbd')];
+                const loose = header.textContent.split('Ctrl').length - 1;
+                return {
+                    keys: named.length,
+                    loose: loose - named.length,
+                    split: named
+                        .filter((k) => k.getClientRects().length > 1)
+                        .map((k) => k.textContent),
+                };
+            });
+            assert.deepEqual(
+                split,
+                { keys: 2, loose: 0, split: [] },
+                `${language} at ${width} px`,
+            );
+        }
+        await t.close();
+    }
+});
