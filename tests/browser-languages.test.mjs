@@ -4,14 +4,14 @@ import assert from 'node:assert/strict';
 import { serve } from './host.mjs';
 import {
     ctrl,
-    failed,
     keys,
-    notInt,
     paste,
     prompts,
     says,
+    screen,
     shown,
     shows,
+    typeText,
     violations,
 } from './page.mjs';
 import {
@@ -157,16 +157,6 @@ test(
 const persianStatus = [
     ['an interrupted run', (t) => ctrl(t, 'KeyC'), fa.ended(130)],
     ['a large paste', (t) => paste(t, `${'\n'.repeat(11)}5`), fa.pasted(11)],
-    [
-        'Persian digits typed',
-        (t) => keys(t, '۱۲', 'Enter'),
-        `${fa.ended(1)} ${fa.digits}`,
-    ],
-    [
-        'Arabic-Indic digits typed',
-        (t) => keys(t, '١٢', 'Enter'),
-        `${fa.ended(1)} ${fa.digits}`,
-    ],
 ];
 for (const [what, act, sentence] of persianStatus)
     test(`in Persian, the status: ${what}`, { page: false }, async () => {
@@ -177,26 +167,78 @@ for (const [what, act, sentence] of persianStatus)
         await t.close();
     });
 
-// Each row: digits that are not 0-9, as a Persian or Arabic keyboard
-// types them.
-for (const [what, digits] of [
-    ['Persian', '۱۲'],
-    ['Arabic-Indic', '١٢'],
-])
-    test(`${what} digits typed are told of in English`, async () => {
-        await shows(page, prompts[0]);
-        // As soon as they are in the line, before Enter.
-        await keys(page, digits);
-        await says(page, en.digits);
-        await keys(page, 'Enter');
-        await says(page, `${en.ended(1)} ${en.digits}`);
-        await shows(
-            page,
-            `${prompts[0]}${digits}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
-                shown([0, 0, 0, 0], 0, 0) +
-                failed(1, 1, notInt),
+// Each row: a first entry that holds what rowsums does not read as part of
+// a number, the hint's kind, and the entry that fails.  On the smallest
+// phone, in either language, the hint is in sight before Enter, and after
+// the run the line that says why it failed is, and the hint still.
+const unread = [
+    ['Persian digits', '۱۲', 'digits', 1],
+    ['Arabic-Indic digits', '١٢', 'digits', 1],
+    ['full-width digits', '１２', 'digits', 1],
+    ['a right-to-left mark', '12\u200f', 'invisible', 2],
+    ['a zero-width non-joiner', '1\u200c2', 'invisible', 2],
+    ['a no-break space', '12\u00a0', 'invisible', 2],
+    ['a letter', '12a', 'notNumber', 2],
+];
+const inSight = (t, selector) =>
+    t.$$eval(selector, (found) =>
+        found.map((e) => {
+            const box = e.getBoundingClientRect();
+            // To the pixel: a box scrolled to the bottom may end a fraction past.
+            return box.top >= 0 && box.bottom <= window.innerHeight + 1;
+        }),
+    );
+const hinted = (t) =>
+    t.$$eval('#hint > p', (found) =>
+        found.map((p) => [p.dataset.kind, p.textContent]),
+    );
+for (const language of ['en', 'fa'])
+    for (const [what, typed, kind, column] of unread)
+        test(
+            `in ${language}, a hint before Enter: ${what}`,
+            { page: false },
+            async () => {
+                const t = await inLanguages([language]);
+                await t.setViewport({ ...viewport, width: 320, height: 568 });
+                await shows(t, prompts[0]);
+                await typeText(t, typed);
+                assert.deepEqual(await hinted(t), [
+                    [kind, words[language][kind]],
+                ]);
+                assert.deepEqual(await inSight(t, '#hint > p'), [true]);
+                assert.equal(
+                    await t.$eval('#entry', (e) =>
+                        e.getAttribute('aria-describedby'),
+                    ),
+                    'hint',
+                );
+                await keys(t, 'Enter');
+                await says(t, words[language].ended(1));
+                assert.match(await screen(t), new RegExp(`sotoon ${column}: `));
+                assert.deepEqual(await inSight(t, '#log > .stderr'), [true]);
+                assert.deepEqual(await hinted(t), [
+                    [kind, words[language][kind]],
+                ]);
+                assert.deepEqual(await inSight(t, '#hint > p'), [true]);
+                await t.close();
+            },
         );
-    });
+
+// A hint goes with what it told of, and the next run starts without one.
+test('a hint goes when its character does', async () => {
+    await shows(page, prompts[0]);
+    await typeText(page, '12\u200f');
+    assert.equal((await hinted(page)).length, 1);
+    await keys(page, 'Backspace');
+    await shows(page, `${prompts[0]}12`);
+    assert.deepEqual(await hinted(page), []);
+    await typeText(page, '۳');
+    await keys(page, 'Enter');
+    await says(page, en.ended(1));
+    await page.click('#again');
+    await shows(page, prompts[0]);
+    assert.deepEqual(await hinted(page), []);
+});
 
 // Each «،» between two Latin names in the status of tab t stands where a
 // right-to-left reader meets it, at every width from a phone's to a

@@ -318,6 +318,8 @@ test(
         await new Promise((resolve) => setTimeout(resolve, 1000));
         const bad = utterances().slice(session.length);
         assert.equal(count(bad, error), 1, told(bad));
+        // The hint of what is no number, as the x was typed: once.
+        assert.equal(count(bad, words.en.notNumber), 1, told(bad));
         noLineEnds();
         typedWithItsPrompt(bad, ['x']);
         // Firefox speaks the mark beside the line as its word; Chromium

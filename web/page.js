@@ -3,12 +3,13 @@
 // words why when it cannot, starts a run (and "Run it again"), and switches
 // the page's language.  What is typed comes from the terminal
 // (terminal.js), and goes to the run (run.js); what the program writes
-// goes back to the terminal; the status (status.js) tells of a run's end,
-// a large paste and Persian digits; the first prompt offers the page for
-// offline use (offline.js).
+// goes back to the terminal; the status (status.js) tells of a run's end
+// and a large paste, the hint (hints.js) of what in the line is no number;
+// the first prompt offers the page for offline use (offline.js).
 import { offerOffline } from './offline.js';
 import { give, interrupt, run, running } from './run.js';
-import { retell, tell } from './status.js';
+import { hint, kinds, rehint } from './hints.js';
+import { retell, status, tell } from './status.js';
 import * as terminal from './terminal.js';
 import { pageWords, words } from './words.js';
 
@@ -18,30 +19,31 @@ const language = document.getElementById('language');
 // A paste of more lines than this is not read out line by line.
 const SPOKEN_LINES = 10;
 
-// Persian and Arabic-Indic digits, which rowsums does not read as digits:
-// told as soon as they are in the line, again when they are handed over,
-// and with the end of a run that was handed them (digits).
-const notDigits = /[\u06f0-\u06f9\u0660-\u0669]/;
-let digits = false;
-let inLine = false; // whether the line holds them, as last told
-
+// What in the line rowsums will not read as part of a number, each kind
+// told by a hint of its own (hints.js) as soon as it is typed, before
+// Enter, and kept with what was handed over until the run is done.
+let handed = new Set(); // the kinds in the lines handed over this run
+let inLine = []; // the kinds in the line being typed
+// Told once the line's events are over: Enter empties the line before it
+// hands it over, and a kind that stays is not told twice.
+let told = null;
+const hintLater = () =>
+    (told ??= Promise.resolve().then(() => {
+        told = null;
+        hint(new Set([...handed, ...inLine]));
+    }));
 terminal.on('edited', (text) => {
-    const now = notDigits.test(text);
-    if (now && !inLine) tell(['digits']);
-    inLine = now;
+    inLine = kinds(text);
+    hintLater();
 });
 
 terminal.on('lines', (lines) => {
-    const parts = [];
     if (lines.length > SPOKEN_LINES) {
         terminal.unheard();
-        parts.push(['pasted', lines.length]);
+        tell(['pasted', lines.length]);
     }
-    if (lines.some((l) => notDigits.test(l))) {
-        parts.push(['digits']);
-        digits = true;
-    }
-    if (parts.length) tell(...parts);
+    for (const l of lines) for (const k of kinds(l)) handed.add(k);
+    hintLater();
     for (const l of lines) give(`${l}\n`);
 });
 terminal.on('end', (partial) => give(partial || undefined));
@@ -75,17 +77,19 @@ async function start(program) {
     stopLast?.();
     terminal.start();
     tell();
-    digits = false;
+    handed = new Set();
+    inLine = [];
+    hint(handed);
     const [wrote, stop] = writer();
     stopLast = stop;
     const code = await run(program, wrote);
     if (code === undefined) return; // run again before it ended
     const focused = terminal.stop();
-    tell(
-        code === null ? ['stopped'] : ['ended', code],
-        ...(digits ? [['digits']] : []),
-    );
-    if (focused) again.focus();
+    tell(code === null ? ['stopped'] : ['ended', code]);
+    // The end in sight, what went wrong included, on the smallest phone:
+    // the button above the terminal takes the focus where it stands.
+    if (focused) again.focus({ preventScroll: true });
+    status.scrollIntoView({ block: 'nearest' });
 }
 
 // Why the program cannot start: the word for it in words.js.
@@ -136,6 +140,7 @@ function showLanguage() {
     language.lang = pageWords() === words.fa ? 'en' : 'fa';
     terminal.relabel(running());
     retell();
+    rehint();
 }
 language.addEventListener('click', () => {
     const next = document.documentElement.lang === 'fa' ? 'en' : 'fa';

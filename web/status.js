@@ -1,10 +1,10 @@
 // The status line under the terminal, in the page's language: what the page
-// says of a run's end, a large paste, Persian digits or a start that
+// says of a run's end, a large paste or a start that
 // failed.  What it says is kept as its parts, so that a switch of language
 // says the same again in the other.
 import { pageWords } from './words.js';
 
-const status = document.getElementById('status');
+export const status = document.getElementById('status');
 
 let told = [];
 

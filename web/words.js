@@ -46,9 +46,17 @@ export const words = {
             'Run it again, or reload the page.',
         pasted: (lines) => `Pasted ${lines} lines.`,
         digits:
-            'rowsums reads the digits 0–9 only, not Persian or Arabic ' +
-            'digits such as ۱۲. Most Persian keyboards type 0–9 on a key ' +
-            'of their own or with a long press on a digit.',
+            'rowsums reads the digits 0123456789 only, not ۰۱۲۳۴۵۶۷۸۹ ' +
+            '(Persian), ٠١٢٣٤٥٦٧٨٩ (Arabic) or ０１２３４５６７８９ ' +
+            '(full-width). Switch the keyboard to English to type them.',
+        invisible:
+            'The line holds a character that cannot be seen, shown as a code ' +
+            'such as <U+200F> (a mark that comes with copied Persian text, a ' +
+            'joiner or a no-break space): rowsums stops reading the number ' +
+            'there. Delete it with Backspace.',
+        notNumber:
+            'rowsums reads whole numbers only: the digits 0–9, with a + or - ' +
+            'before them if need be, and spaces between entries.',
         noWebAssembly:
             'This browser cannot run rowsums: it has no WebAssembly. Try it ' +
             `in ${browsers.en}; if this is one, its settings may have ` +
@@ -82,10 +90,17 @@ export const words = {
             '«اجرای دوباره» را بزنید یا صفحه را دوباره بارگذاری کنید.',
         pasted: (lines) => `${persian(lines)} خط جای‌گذاری شد.`,
         digits:
-            'rowsums فقط رقم‌های 0 تا 9 را می‌خواند، نه رقم‌های فارسی یا ' +
-            'عربی مانند ۱۲ یا ١٢. عدد را با رقم‌های 0 تا 9 بنویسید؛ در ' +
-            'بیشتر صفحه‌کلیدهای فارسی این رقم‌ها کلید جداگانه دارند یا با ' +
-            'نگه‌داشتن کلید هر رقم تایپ می‌شوند.',
+            'rowsums فقط رقم‌های 0123456789 را می‌خواند، نه ۰۱۲۳۴۵۶۷۸۹ ' +
+            '(فارسی)، ٠١٢٣٤٥٦٧٨٩ (عربی) یا ０１２３４５６７８９ (تمام‌عرض). ' +
+            'برای نوشتن عدد، زبان صفحه‌کلید را به انگلیسی تغییر دهید.',
+        invisible:
+            'در این خط نویسه‌ای نادیدنی هست که به شکل کدی مانند <U+200F> ' +
+            'نشان داده شده (نشانه‌ای که با متن فارسیِ کپی‌شده می‌آید، ' +
+            'نیم‌فاصله یا فاصلهٔ نشکن): rowsums خواندن عدد را همان‌جا متوقف ' +
+            'می‌کند. آن را با Backspace پاک کنید.',
+        notNumber:
+            'rowsums فقط عدد صحیح می‌خواند: رقم‌های 0 تا 9، در صورت نیاز با ' +
+            '+ یا - پیش از آن‌ها، و فاصله میان درایه‌ها.',
         noWebAssembly:
             'این مرورگر نمی‌تواند rowsums را اجرا کند، چون از WebAssembly ' +
             `پشتیبانی نمی‌کند. این صفحه را در ${browsers.fa} باز کنید؛ ` +

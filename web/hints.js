@@ -1,0 +1,49 @@
+// The hint under the terminal, in the page's language: what in the line
+// being typed, or in a line already handed over, rowsums will not read as
+// part of a number, and what to do about it.  Each kind is a sentence of
+// its own, added as it first comes and taken away when it is gone, so that
+// a screen reader hears each once; the line is described by it.
+import { pageWords } from './words.js';
+
+const box = document.getElementById('hint');
+
+// Digits of other scripts, what draws nothing or passes for a space, and
+// anything else that is not an ASCII digit, a sign or rowsums' whitespace.
+const digits = '\\u06f0-\\u06f9\\u0660-\\u0669\\uff10-\\uff19';
+const invisible = '\\u200e\\u200f\\u200c\\u200d\\u00a0\\ufeff';
+const KINDS = [
+    ['digits', new RegExp(`[${digits}]`, 'u')],
+    // A joiner in these classes is a character of its own, joining nothing.
+    // eslint-disable-next-line no-misleading-character-class
+    ['invisible', new RegExp(`[${invisible}]`, 'u')],
+    [
+        'notNumber',
+        // eslint-disable-next-line no-misleading-character-class
+        new RegExp(`[^0-9+\\- \\t\\v\\f\\r${digits}${invisible}]`, 'u'),
+    ],
+];
+
+// The kinds of character in text that rowsums does not read as a number.
+export const kinds = (text) =>
+    KINDS.filter(([, pattern]) => pattern.test(text)).map(([kind]) => kind);
+
+// Tells of the kinds in the set now, and of no other.
+export function hint(now) {
+    for (const [kind] of KINDS) {
+        const told = box.querySelector(`[data-kind="${kind}"]`);
+        if (now.has(kind) && !told) {
+            const p = document.createElement('p');
+            p.dataset.kind = kind;
+            p.textContent = pageWords()[kind];
+            box.append(p);
+            p.scrollIntoView({ block: 'nearest' });
+        } else if (!now.has(kind) && told) {
+            told.remove();
+        }
+    }
+}
+
+// Tells the same again, in the page's language now.
+export function rehint() {
+    for (const p of box.children) p.textContent = pageWords()[p.dataset.kind];
+}
