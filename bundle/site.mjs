@@ -1,6 +1,7 @@
-// node bundle/site.mjs SITE PROGRAM VERSION: writes the site into the folder
-// SITE from the page's sources in web/ beside this file's folder and the program PROGRAM
-// (rowsums.wasm) of release VERSION, which the page's foot names.  The page
+// node bundle/site.mjs SITE PROGRAM VERSION MANUAL: writes the site into
+// the folder SITE from the page's sources in web/ beside this file's folder,
+// the program PROGRAM (rowsums.wasm) of release VERSION, which the page's
+// foot names, and the manual as HTML, MANUAL, which the page links to.  The page
 // is one document, so that a first visit is one request: index.html with
 // page.css, boot.js and the page's modules inside it, the program as base64
 // in a block that no browser runs, and a policy that names each inline
@@ -86,13 +87,16 @@ export function page(program, version, web = here) {
     const boot = `\n${inert(built(web, 'boot.js'), 'script', 'boot.js')}`;
     const module = `\n${inert(built(web, 'page.js', '--bundle', '--format=esm'), 'script', 'page.js')}`;
     const base64 = program.toString('base64').replace(/.{1,76}/g, '$&\n');
-    // In ASCII, as esbuild writes the code: the page's bytes, its text and
-    // its hashes are then the same under any charset a host may claim.
+    // Without its comments, which are for the page's developers; in ASCII,
+    // as esbuild writes the code: the page's bytes, its text and its hashes
+    // are then the same under any charset a host may claim.
     let html = once(
-        readFileSync(join(web, 'index.html'), 'utf8').replace(
-            /[^\0-\x7f]/gu,
-            (c) => `&#x${c.codePointAt(0).toString(16).toUpperCase()};`,
-        ),
+        readFileSync(join(web, 'index.html'), 'utf8')
+            .replace(/\n[ \t]*<!--[^]*?-->/g, '')
+            .replace(
+                /[^\0-\x7f]/gu,
+                (c) => `&#x${c.codePointAt(0).toString(16).toUpperCase()};`,
+            ),
         '@VERSION@',
         version,
         'index.html',
@@ -142,6 +146,31 @@ export function page(program, version, web = here) {
     return html;
 }
 
+// The manual, as the page's site serves it: in English, with a policy of
+// its own, which lets it apply its own style and show its icon, nothing
+// more.
+export function manual(html) {
+    const hashes = [...html.matchAll(/<style>([^]*?)<\/style>/g)].map(
+        (m) => `'sha256-${sha256(m[1])}'`,
+    );
+    const policy = `default-src 'none'; style-src ${hashes.join(' ')}; img-src 'self'; base-uri 'none'; form-action 'none'`;
+    html = once(html, '<html>', '<html lang="en">', 'the manual');
+    html = once(
+        html,
+        '<meta charset="utf-8"/>',
+        // Its icon named, as the page's is, so that no browser asks for a
+        // /favicon.ico outside the site.
+        `<meta charset="utf-8"/>\n  <meta http-equiv="Content-Security-Policy" content="${policy}"/>\n  <link rel="icon" href="icon.svg" type="image/svg+xml"/>`,
+        'the manual',
+    );
+    const wide = /[^\0-\x7f]/u.exec(html);
+    if (wide)
+        throw new Refused(
+            `the manual: ${JSON.stringify(wide[0])} is not ASCII`,
+        );
+    return html;
+}
+
 // The service worker for the files of site but itself: each file's
 // integrity, and a version made from their names and contents.
 export function worker(site, names, web = here) {
@@ -166,11 +195,11 @@ if (
     process.argv[1] &&
     import.meta.url === pathToFileURL(process.argv[1]).href
 ) {
-    const [site, program, version] = process.argv.slice(2);
+    const [site, program, version, manualHtml] = process.argv.slice(2);
     try {
-        if (!version)
+        if (!manualHtml)
             throw new Refused(
-                'usage: node bundle/site.mjs SITE PROGRAM VERSION',
+                'usage: node bundle/site.mjs SITE PROGRAM VERSION MANUAL',
             );
         rmSync(site, { recursive: true, force: true }); // nothing of before
         mkdirSync(site, { recursive: true });
@@ -180,9 +209,13 @@ if (
             `${site.replace(/\/+$/, '')}-policy.txt`,
             `${/http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(html)[1]}\n`,
         );
+        writeFileSync(
+            join(site, 'manual.html'),
+            manual(readFileSync(manualHtml, 'utf8')),
+        );
         for (const name of KEPT)
             copyFileSync(join(here, name), join(site, name));
-        worker(site, ['index.html', ...KEPT]);
+        worker(site, ['index.html', 'manual.html', ...KEPT]);
     } catch (e) {
         // fs names the file in its message; Refused says what it refused.
         console.error(`bundle/site.mjs: ${e.message}`);

@@ -2,7 +2,8 @@
 # writes the manual page as the HTML document the Windows zip carries, one
 # that a double click opens in any browser, with a small style of its own.
 # It is the page's Windows rendering: the page with its register windows set
-# to 1, which must pass mandoc's lint as the Unix rendering does.  It fails,
+# to 1, which must pass mandoc's lint as the Unix rendering does.  With
+# -DWINDOWS=0, it is the Unix rendering, for the web page's site.  It fails,
 # writing nothing, when the document holds a control byte or an entity that
 # a browser would show as typed (&amp;#160; shows "&#160;").
 cmake_policy(VERSION 3.25)
@@ -10,6 +11,9 @@ file(READ ${PAGE} page)
 string(REGEX REPLACE "\n\\.nr windows 0\n" "\n.nr windows 1\n" windows "${page}")
 if(windows STREQUAL page)
   message(FATAL_ERROR "${PAGE} sets no register windows to 0")
+endif()
+if(DEFINED WINDOWS AND NOT WINDOWS)
+  set(windows "${page}")
 endif()
 set(source ${OUT}.1)
 file(WRITE ${source} "${windows}")

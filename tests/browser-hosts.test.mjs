@@ -77,6 +77,7 @@ test(
         undo.push(() => changing.server.close());
         const t = await opened(undefined, changing.origin);
         await says(t, changedPage);
+        assert.equal(await t.$eval('#kept', (k) => k.checkVisibility()), false);
         await t.click('#language');
         await says(t, words.fa.changed);
         await t.click('#language');

@@ -408,3 +408,42 @@ for (const [how, noWord, expected] of markings)
             await t.close();
         },
     );
+
+// The key to what the program says, folded at first, opened by its
+// summary: in the page's language, with each exit status's meaning, and
+// after a switch in the other; axe finds nothing in it.
+test('the key, in either language', { page: false }, async () => {
+    const t = await inLanguages(['fa']);
+    await shows(t, prompts[0]);
+    assert.equal(await t.$eval('#key', (d) => d.open), false);
+    await t.click('#key > summary');
+    const key = () =>
+        t.evaluate(() => ({
+            open: document.getElementById('key').open,
+            shown: [...document.querySelectorAll('#key > div')]
+                .filter((d) => d.checkVisibility())
+                .map((d) => d.lang),
+            statuses: [...document.querySelectorAll('#statuses li')].map(
+                (li) => li.textContent,
+            ),
+            manual: [...document.querySelectorAll('#key a')]
+                .filter((a) => a.checkVisibility())
+                .map((a) => a.getAttribute('href')),
+        }));
+    const statuses = (w) => [0, 1, 130].map((code) => w.exit(code));
+    assert.deepEqual(await key(), {
+        open: true,
+        shown: ['fa'],
+        statuses: statuses(fa),
+        manual: ['manual.html'],
+    });
+    assert.deepEqual(await violations(t), []);
+    await t.click('#language');
+    assert.deepEqual(await key(), {
+        open: true,
+        shown: ['en'],
+        statuses: statuses(en),
+        manual: ['manual.html'],
+    });
+    await t.close();
+});

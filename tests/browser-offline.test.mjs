@@ -20,6 +20,8 @@ import { cachedAlone, kept, scratch } from './sites.mjs';
 test('offline, the page runs from what it kept', { page: false }, async () => {
     const folder = scratch();
     const { own, t } = await kept(folder);
+    // It said so, once kept.
+    assert.equal(await t.$eval('#kept', (k) => k.checkVisibility()), true);
     own.server.close();
     own.server.closeAllConnections();
     // As a link to it would be, with a query the worker looks past.
@@ -27,6 +29,21 @@ test('offline, the page runs from what it kept', { page: false }, async () => {
         waitUntil: 'load',
     });
     await readmeSession(t);
+    await t.close();
+});
+
+// The manual the page links to is kept with it, and opens offline.
+test('offline, the manual opens from the page', { page: false }, async () => {
+    const folder = scratch();
+    const { own, t } = await kept(folder);
+    own.server.close();
+    own.server.closeAllConnections();
+    await t.reload({ waitUntil: 'load' });
+    await shows(t, prompts[0]);
+    await t.click('#key > summary');
+    await t.click('#key a[href="manual.html"]');
+    await t.waitForFunction(() => document.title === 'ROWSUMS(1)');
+    assert.equal(await t.title(), 'ROWSUMS(1)');
     await t.close();
 });
 

@@ -27,6 +27,7 @@ import {
     site,
     test,
 } from './setup.mjs';
+import { foot } from './sites.mjs';
 import { words } from '../web/words.js';
 
 test('the README session, typed key by key', async () => {
@@ -39,10 +40,7 @@ test('the README session, typed key by key', async () => {
             'utf8',
         ),
     )[1];
-    assert.equal(
-        await page.$eval('footer', (f) => f.textContent),
-        `rowsums ${release}`,
-    );
+    assert.equal(await foot(page), `rowsums ${release}`);
     // And drawn where a reader finds it, scrolled to: not hidden, not
     // transparent, of a size, and not covered.
     assert.ok(

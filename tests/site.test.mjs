@@ -137,7 +137,13 @@ function site(path, program = process.env.ROWSUMS_PROGRAM) {
     const out = join(path, 'site (built)');
     const r = spawnSync(
         process.execPath,
-        [join(path, 'bundle', 'site.mjs'), out, program, '9.9'],
+        [
+            join(path, 'bundle', 'site.mjs'),
+            out,
+            program,
+            '9.9',
+            process.env.ROWSUMS_MANUAL,
+        ],
         { encoding: 'utf8' },
     );
     return { status: r.status, stderr: r.stderr, out };

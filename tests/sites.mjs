@@ -79,7 +79,8 @@ export const drop = (own, folder) => {
 
 // Which release a load of the page got: its heading, and its foot.
 export const heading = (t) => t.$eval('h1', (h) => h.textContent);
-export const foot = (t) => t.$eval('footer', (f) => f.textContent);
+// (the release's name, before what is said of it)
+export const foot = (t) => t.$eval('footer p', (p) => p.firstChild.textContent);
 // The next release of the site in folder, at the same address: its
 // heading changed, its foot naming it, and its service worker made for it.
 export function publish(folder) {

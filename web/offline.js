@@ -54,6 +54,8 @@ export function offerOffline() {
     const none = () => {};
     workers.register('sw.js').catch(none);
     workers.ready.then((registration) => {
+        // A worker is active: this release, or the one this page is, kept.
+        document.getElementById('kept').hidden = false;
         takeOver(registration.waiting);
         installed(registration.installing);
         registration.addEventListener('updatefound', () =>

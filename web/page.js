@@ -11,7 +11,7 @@ import { give, interrupt, run, running } from './run.js';
 import { hint, kinds, rehint } from './hints.js';
 import { retell, status, tell } from './status.js';
 import * as terminal from './terminal.js';
-import { pageWords, words } from './words.js';
+import { meanings, pageWords, words } from './words.js';
 
 const again = document.getElementById('again');
 const language = document.getElementById('language');
@@ -134,8 +134,17 @@ function cannotStart(word) {
 window.rowsumsRan = true; // for boot.js
 
 // The switch to the other language: at once, without a reload or a word to
-// the run going on, and kept for the next visit where storage allows.
+// the run going on, and kept for the next visit where storage allows.  The
+// key's exit statuses are words.js's, in the page's language.
+const statuses = document.getElementById('statuses');
 function showLanguage() {
+    statuses.replaceChildren(
+        ...Object.keys(meanings.en).map((code) =>
+            Object.assign(document.createElement('li'), {
+                textContent: pageWords().exit(Number(code)),
+            }),
+        ),
+    );
     language.textContent = pageWords().switchTo;
     language.lang = pageWords() === words.fa ? 'en' : 'fa';
     terminal.relabel(running());

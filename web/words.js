@@ -15,7 +15,7 @@ const browsers = {
 
 // What each exit status of a run means: 0 and 1 as rowsums.1 says, 130 as
 // a shell gives it for a program stopped with Ctrl-C.
-const meanings = {
+export const meanings = {
     en: {
         0: 'no error',
         1: 'an entry could not be read, or the output could not be written',
@@ -45,6 +45,7 @@ export const words = {
             'rowsums stopped: the page could not go on running it. ' +
             'Run it again, or reload the page.',
         pasted: (lines) => `Pasted ${lines} lines.`,
+        exit: (code) => `Exit status ${code}: ${meanings.en[code]}.`,
         digits:
             'rowsums reads the digits 0123456789 only, not ۰۱۲۳۴۵۶۷۸۹ ' +
             '(Persian), ٠١٢٣٤٥٦٧٨٩ (Arabic) or ０１２３４５６７８９ ' +
@@ -89,6 +90,7 @@ export const words = {
             'rowsums متوقف شد: صفحه نتوانست اجرای آن را ادامه دهد. ' +
             '«اجرای دوباره» را بزنید یا صفحه را دوباره بارگذاری کنید.',
         pasted: (lines) => `${persian(lines)} خط جای‌گذاری شد.`,
+        exit: (code) => `کد خروج ${persian(code)}: ${meanings.fa[code]}.`,
         digits:
             'rowsums فقط رقم‌های 0123456789 را می‌خواند، نه ۰۱۲۳۴۵۶۷۸۹ ' +
             '(فارسی)، ٠١٢٣٤٥٦٧٨٩ (عربی) یا ０１２３４５６７８９ (تمام‌عرض). ' +
