@@ -17,7 +17,15 @@ import {
     test,
     undo,
 } from './setup.mjs';
-import { kept, scratch, servedBy } from './sites.mjs';
+import {
+    heading,
+    kept,
+    publish,
+    refused,
+    scratch,
+    servedBy,
+    visit,
+} from './sites.mjs';
 import { words } from '../web/words.js';
 
 const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
@@ -85,6 +93,30 @@ test(
         await readmeSession(t);
         assert.equal(await status(t), words.en.ended(0));
         allowErrors(browsersWord); // the browser's word for the worker's refusal
+    },
+);
+
+// A page a worker already keeps says nothing of a host that changes the
+// next release: it is not the page in use that the host changed, and the
+// release in use goes on.
+test(
+    'a kept page says nothing of a changed next release',
+    { ...desktop, page: false },
+    async () => {
+        allowErrors(browsersWord); // the browser's word for the worker's refusal
+        const folder = scratch();
+        const answers = {};
+        const { t } = await kept(folder, { answers });
+        await visit(t); // kept by its worker now
+        publish(folder);
+        answers['index.html'] = {
+            body: page(folder).replace('</body>', '<div>Ad</div></body>'),
+        };
+        await visit(t);
+        await refused(t);
+        assert.equal(await heading(t), 'rowsums');
+        assert.equal(await status(t), '');
+        await t.close();
     },
 );
 

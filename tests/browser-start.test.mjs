@@ -210,6 +210,27 @@ for (const [what, body, sentence, refused] of unstartable)
         const t = await opened(undefined, broken.origin);
         await says(t, sentence);
         assert.equal(await t.$eval('#again', (e) => e.disabled), true);
+        // No empty terminal, and the reason in the first screen of the
+        // smallest phone: in the page's language, where the page's own line
+        // says it in both.
+        await t.setViewport({ ...viewport, width: 320, height: 568 });
+        assert.deepEqual(
+            await t.evaluate(() => {
+                const status = document.getElementById('status');
+                const box = (
+                    status.querySelector(
+                        `span[lang="${document.documentElement.lang}"]`,
+                    ) ?? status
+                ).getBoundingClientRect();
+                return {
+                    terminal: document
+                        .getElementById('terminal')
+                        .checkVisibility(),
+                    inSight: box.top >= 0 && box.bottom <= innerHeight,
+                };
+            }),
+            { terminal: false, inSight: true },
+        );
         await t.close();
     });
 
@@ -237,8 +258,8 @@ test(
         const text = await t.evaluate(() => document.body.innerText);
         assert.match(text, /JavaScript turned off/);
         assert.doesNotMatch(text, /loading/);
-        // Said above the empty terminal; each language's sentence a block of
-        // its own.
+        // Said above the page's own line, with no empty terminal; each
+        // language's sentence a block of its own.
         assert.ok(
             await t.evaluate(() => {
                 const top = (e) => e.getBoundingClientRect().top;
@@ -247,7 +268,8 @@ test(
                 );
                 const [en, fa] = document.querySelectorAll('#status > span');
                 return (
-                    top(said) < top(document.getElementById('terminal')) &&
+                    !document.getElementById('terminal').checkVisibility() &&
+                    top(said) < top(en) &&
                     top(fa) >= en.getBoundingClientRect().bottom - 0.5
                 );
             }),

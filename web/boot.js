@@ -71,7 +71,6 @@ window.rowsumsLanguage(
 let refused = false;
 function explain() {
     if (window.rowsumsRan) return;
-    document.documentElement.classList.add('unstartable'); // page.css
     const said = refused ? blocked : notRun;
     document.getElementById('status').textContent =
         said[document.documentElement.lang] || said.en;

@@ -125,13 +125,20 @@ async function load() {
     }
 }
 
+// The terminal and its buttons, which index.html hides until this runs.
+const shown = (show) => {
+    for (const id of ['controls', 'terminal'])
+        document.getElementById(id).hidden = !show;
+};
+
 // Says why the page cannot start, where the empty terminal stood.
 function cannotStart(word) {
-    document.documentElement.classList.add('unstartable');
+    shown(false);
     tell([word]);
 }
 
 window.rowsumsRan = true; // for boot.js
+shown(true);
 
 // The switch to the other language: at once, without a reload or a word to
 // the run going on, and kept for the next visit where storage allows.  The
