@@ -19,7 +19,8 @@ export const meanings = {
     en: {
         0: 'no error',
         1: 'an entry could not be read, or the output could not be written',
-        130: 'stopped with Ctrl-C',
+        // A hyphen no line breaks at: a key's name is never split.
+        130: 'stopped with Ctrl\u2011C',
     },
     fa: {
         0: 'بدون خطا',
@@ -48,8 +49,8 @@ export const words = {
         exit: (code) => `Exit status ${code}: ${meanings.en[code]}.`,
         digits:
             'rowsums reads the digits 0123456789 only, not ۰۱۲۳۴۵۶۷۸۹ ' +
-            '(Persian), ٠١٢٣٤٥٦٧٨٩ (Arabic) or ０１２３４５６７８９ ' +
-            '(full-width). Switch the keyboard to English to type them.',
+            '(Persian), ٠١٢٣٤٥٦٧٨٩ (Arabic) or full-width digits. Switch ' +
+            'the keyboard to English to type them.',
         invisible:
             'The line holds a character that cannot be seen, shown as a code ' +
             'such as <U+200F> (a mark that comes with copied Persian text, a ' +
@@ -93,7 +94,7 @@ export const words = {
         exit: (code) => `کد خروج ${persian(code)}: ${meanings.fa[code]}.`,
         digits:
             'rowsums فقط رقم‌های 0123456789 را می‌خواند، نه ۰۱۲۳۴۵۶۷۸۹ ' +
-            '(فارسی)، ٠١٢٣٤٥٦٧٨٩ (عربی) یا ０１２３４５６７８９ (تمام‌عرض). ' +
+            '(فارسی)، ٠١٢٣٤٥٦٧٨٩ (عربی) یا رقم‌های تمام‌عرض. ' +
             'برای نوشتن عدد، زبان صفحه‌کلید را به انگلیسی تغییر دهید.',
         invisible:
             'در این خط نویسه‌ای نادیدنی هست که به شکل کدی مانند <U+200F> ' +
