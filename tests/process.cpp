@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -127,6 +128,15 @@ Stream stdin_of(In in, std::string_view input, Fd &hold, Fd &writer)
         if (lseek(hold.fd, 0, SEEK_SET) != 0)
             fail("lseek");
         return given(hold.fd);
+    case In::large_file: {
+        hold.fd = open_or_fail("/tmp", O_RDWR | O_TMPFILE);
+        write_or_fail(hold.fd, input);
+        const timespec in_2040[2] = {{2208988800, 0}, {2208988800, 0}};
+        if (ftruncate(hold.fd, off_t{3} << 30) != 0 ||
+            futimens(hold.fd, in_2040) != 0 || lseek(hold.fd, 0, SEEK_SET) != 0)
+            fail("a file of 3 GiB");
+        return given(hold.fd);
+    }
     case In::stalled_pipe: {
         int ends[2];
         pipe_or_fail(ends);
@@ -426,6 +436,8 @@ Result run_once(std::string_view input, In in, Out out,
             r.out.append(buf, static_cast<std::size_t>(n));
     }
     // The file's offset is the program's: the descriptor is shared.
+    if (in == In::file || in == In::large_file)
+        r.offset = lseek(in_fd.fd, 0, SEEK_CUR);
     if (in == In::file) {
         char buf[4096];
         ssize_t n;

@@ -82,13 +82,16 @@ bool quiet(int fd, Duration window);
 // input fails (EAGAIN) instead of waiting or ending.  An output file is a
 // regular file, read back once the program has ended; with failing_close, its
 // close fails (EIO, injected by strace) after every write has gone in.
-enum class In { pipe, file, stalled_pipe, closed, directory };
+// large_file: the input at the start of a sparse file of 3 GiB, dated
+// 2040, past what a 32-bit off_t or time_t holds.
+enum class In { pipe, file, large_file, stalled_pipe, closed, directory };
 enum class Out { pipe, closed, full, broken_pipe, file, failing_close };
 
 struct Result {
     std::string out, err;
     int status;
     std::string left; // what a file on stdin still held for the next reader
+    long long offset = -1; // where a file on stdin was left, for the next
 };
 
 // Runs rowsums to its end with the input on its stdin (a pipe that is then

@@ -425,6 +425,24 @@ TEST_F(Writes, AReaderGoneLeavesTheRestOfTheFile)
     }
 }
 
+// A file past what a 32-bit offset or time holds is a regular file all the
+// same: its offset is put back after each entry, so that a signal leaves it
+// just after the last one read (not only at the end, where the C library
+// puts it back on its own).
+TEST_F(Writes, ALargeLateFileIsGivenBackAfterEachEntry)
+{
+    Result r = run("1 2 3 4 5\n", In::large_file, Out::pipe,
+                   {"strace", "-qq", "-e", "trace=lseek", "-o", "/dev/stderr",
+                    "-E", "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(r.out, written(screen({1, 2, 3, 4}, 3, 7)));
+    EXPECT_EQ(r.offset, 7);
+    std::size_t seeks = 0;
+    for (std::size_t at = 0;
+         (at = r.err.find("lseek(0,", at)) != std::string::npos; at++)
+        seeks++;
+    EXPECT_GE(seeks, 4u) << r.err;
+}
+
 // --help and --version, as the only argument, answer at once: nothing is
 // read, and a file on stdin is left whole.
 TEST(Arguments, HelpAndVersionAnswerWithoutReading)
