@@ -423,6 +423,35 @@ TEST_F(Writes, AReaderGoneLeavesTheRestOfTheFile)
         EXPECT_EQ(r.status, 128 + SIGPIPE);
         EXPECT_EQ(r.left, n <= 4 ? rest[n - 1] : " 5\n");
     }
+    // After an entry that failed, from the character it failed at: the
+    // remaining prompts, the matrix and the sums are writes 3 to 6.
+    for (std::size_t n = 3; n <= 6; n++) {
+        SCOPED_TRACE("after a failed entry, the reader is gone at write " +
+                     std::to_string(n));
+        Result r = run("1 x 3 4\n", In::file, Out::pipe,
+                       injecting("write:error=EPIPE:signal=SIGPIPE:when=" +
+                                 std::to_string(n)));
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+        EXPECT_EQ(r.left, "x 3 4\n");
+    }
+}
+
+// A signal in the middle of an entry (here, at the second read, with the
+// whitespace before the second entry longer than a block) leaves the offset
+// where reading had got to: after the first entry, and not past the second.
+TEST_F(Writes, ASignalInsideAnEntryLeavesTheOffsetWithinIt)
+{
+    if (command.size() > 1)
+        GTEST_SKIP() << "strace would count the emulator's own reads";
+    const std::string input = "1" + std::string(10000, ' ') + "2 3 4 5\n";
+    Result r = run(input, In::file, Out::pipe,
+                   {"strace", "-qq", "-o", "/dev/null", "-e",
+                    "inject=read:signal=SIGINT:when=2", "-E",
+                    "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    const long long second = static_cast<long long>(input.find('2'));
+    EXPECT_GT(r.offset, 1);
+    EXPECT_LE(r.offset, second + 1);
 }
 
 // A file past what a 32-bit offset or time holds is a regular file all the
@@ -463,6 +492,19 @@ TEST(Arguments, HelpAndVersionAnswerWithoutReading)
     EXPECT_TRUE(usage.starts_with("estefade: rowsums [--help | --version]\n"))
         << usage;
     EXPECT_TRUE(usage.ends_with("\n")) << usage;
+    // Then what the manual says it holds: a sentence of what it does, each
+    // option with its word, and last where the full guide is, this
+    // platform's manual.
+    EXPECT_NE(usage.find("\nchahar deraye-ye yek matris-e 2x2"), usage.npos)
+        << usage;
+    EXPECT_NE(usage.find("\n  --help     hamin rahnama\n"), usage.npos)
+        << usage;
+    EXPECT_NE(usage.find("\n  --version  noskhe-ye rowsums\n"), usage.npos)
+        << usage;
+    EXPECT_TRUE(usage.ends_with(platform == Platform::windows
+                                    ? "\nrahnama-ye kamel: rowsums.html\n"
+                                    : "\nrahnama-ye kamel: man rowsums\n"))
+        << usage;
     for (std::size_t at = 0, end; (end = usage.find('\n', at)) != usage.npos;
          at = end + 1)
         EXPECT_LE(end - at, 80u)
@@ -477,6 +519,7 @@ TEST(Arguments, AnAnswerNotWrittenFails)
         {Out::full, "a full device"},
         {Out::closed, "a closed stdout"},
         {Out::broken_pipe, "a reader gone"},
+        {Out::failing_close, "a file whose closing fails"},
     };
     for (auto [to, way] : ways) {
         std::string err = written(unwritten);
@@ -489,6 +532,8 @@ TEST(Arguments, AnAnswerNotWrittenFails)
             err = ""; // node gives it /dev/null, which takes everything
             status = 0;
         }
+        if (to == Out::failing_close && platform == Platform::windows)
+            continue; // wine_closes says why
         for (const char *arg : {"--version", "--help"}) {
             SCOPED_TRACE(std::string(arg) + " to " + way);
             Result r = run("", In::pipe, to, {}, {arg});
@@ -504,6 +549,7 @@ TEST(Arguments, OthersAreIgnored)
     const std::vector<std::vector<std::string>> ignored = {
         {"--version", "--help"}, {"--help", "x"}, {"-h"},   {"-V"},
         {"--Version"},           {"--help="},     {"help"}, {""},
+        {"--version=1"},         {"--helpme"},    {"--"},
     };
     for (const std::vector<std::string> &args : ignored) {
         SCOPED_TRACE(testing::PrintToString(args));
