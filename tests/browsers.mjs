@@ -1,6 +1,9 @@
 // The browsers the tests and the benches drive, found on PATH (or named by
 // CHROMIUM and FIREFOX), as puppeteer.launch() options.
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const which = (name) =>
     execFileSync('sh', ['-c', `command -v ${name}`], {
@@ -40,3 +43,12 @@ export const firefox = () => ({
         'dom.serviceWorkers.update_delay': 0,
     },
 });
+
+// Where the browsers a ctest run shares (shared-browser.mjs) keep their
+// profiles for the build folder folder: under the temporary folder, whose
+// name any locale can give a browser, whatever the build's is named.
+export const sharedIn = (folder) =>
+    join(
+        tmpdir(),
+        `rowsums-browsers-${createHash('sha256').update(folder).digest('hex').slice(0, 12)}`,
+    );

@@ -21,7 +21,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox } from './browsers.mjs';
+import { chromium, firefox, sharedIn } from './browsers.mjs';
 import { serve } from './host.mjs';
 import * as webkitDriven from './webkit.mjs';
 import { patience, tab as newTab, takeTurnsAtClipboard } from './page.mjs';
@@ -75,7 +75,7 @@ export const undo = [];
 
 // Where tests/shared-browser.mjs left this set-up's browser, if it did.
 const shared = process.env.ROWSUMS_BROWSERS
-    ? join(process.env.ROWSUMS_BROWSERS, name)
+    ? join(sharedIn(process.env.ROWSUMS_BROWSERS), name)
     : undefined;
 
 // A browser of the set-up's own, with prefs beside its own; a Firefox

@@ -11,7 +11,7 @@
 // at a time, so each file still starts its own; what is shared is a profile
 // started once, which each file copies: a Firefox on a profile it has seen
 // before starts in half the time.  ROWSUMS_BROWSERS=folder tells the files
-// where to find them.
+// where to find them, under the temporary folder (sharedIn).
 import { spawn } from 'node:child_process';
 import {
     existsSync,
@@ -23,7 +23,7 @@ import {
 } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox } from './browsers.mjs';
+import { chromium, firefox, sharedIn } from './browsers.mjs';
 import { patience } from './page.mjs';
 
 const [verb, name, folder] = process.argv.slice(2);
@@ -31,7 +31,7 @@ const setups = JSON.parse(
     readFileSync(new URL('setups.json', import.meta.url), 'utf8'),
 );
 const engine = setups[name]?.browser;
-const here = join(folder ?? '', name ?? '');
+const here = join(sharedIn(folder ?? ''), name ?? '');
 const usage = `usage: shared-browser.mjs start|stop ${Object.keys(setups).join('|')} folder`;
 
 const starts = {
