@@ -114,10 +114,21 @@ void write_or_fail(int fd, std::string_view data)
         fail("write");
 }
 
+// A regular file of its own in the temporary folder, for as long as the
+// test holds it.
+struct File : Fd {
+    std::string path;
+    ~File()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+};
+
 // Fills what stdin is to be with input up front, except for a plain pipe,
 // which run() feeds once the child runs.  hold keeps what the child's stdin
 // needs open, writer the write end of a stalled pipe.
-Stream stdin_of(In in, std::string_view input, Fd &hold, Fd &writer)
+Stream stdin_of(In in, std::string_view input, File &hold, Fd &writer)
 {
     switch (in) {
     case In::pipe:
@@ -128,6 +139,17 @@ Stream stdin_of(In in, std::string_view input, Fd &hold, Fd &writer)
         if (lseek(hold.fd, 0, SEEK_SET) != 0)
             fail("lseek");
         return given(hold.fd);
+    case In::interrupted_file: {
+        std::string path = "/tmp/rowsums-in-XXXXXX";
+        hold.fd = mkostemp(path.data(), O_CLOEXEC);
+        if (hold.fd < 0)
+            fail("mkostemp");
+        hold.path = path;
+        write_or_fail(hold.fd, input);
+        if (lseek(hold.fd, 0, SEEK_SET) != 0)
+            fail("lseek");
+        return given(hold.fd);
+    }
     case In::large_file: {
         hold.fd = open_or_fail("/tmp", O_RDWR | O_TMPFILE);
         write_or_fail(hold.fd, input);
@@ -155,17 +177,6 @@ Stream stdin_of(In in, std::string_view input, Fd &hold, Fd &writer)
     }
     return {};
 }
-
-// A regular file of its own in the temporary folder, for as long as the
-// test holds it.
-struct File : Fd {
-    std::string path;
-    ~File()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-};
 
 Stream stdout_of(Out out, File &hold)
 {
@@ -384,9 +395,19 @@ Result run_once(std::string_view input, In in, Out out,
                 std::vector<std::string> wrapper,
                 const std::vector<std::string> &args)
 {
-    Fd in_fd, writer;
+    File in_fd;
+    Fd writer;
     File out_file;
     Stream to = stdout_of(out, out_file);
+    Stream from = stdin_of(in, input, in_fd, writer);
+    if (in == In::interrupted_file)
+        wrapper = {
+            "strace", "-qq",
+            "-o",     "/dev/null",
+            "-P",     in_fd.path,
+            "-e",     "inject=read:signal=SIGINT:when=2",
+            "-E",     "ASAN_OPTIONS=detect_leaks=0",
+        };
     if (out == Out::failing_close) {
         // Its own output kept off the program's stderr; LeakSanitizer, in a
         // sanitized program, cannot run under ptrace.
@@ -398,7 +419,7 @@ Result run_once(std::string_view input, In in, Out out,
             "-E",     "ASAN_OPTIONS=detect_leaks=0",
         };
     }
-    Process p(stdin_of(in, input, in_fd, writer), to, wrapper, args);
+    Process p(from, to, wrapper, args);
     if (p.input() >= 0)
         send(p.input(), input);
     p.close_input();
@@ -436,7 +457,7 @@ Result run_once(std::string_view input, In in, Out out,
             r.out.append(buf, static_cast<std::size_t>(n));
     }
     // The file's offset is the program's: the descriptor is shared.
-    if (in == In::file || in == In::large_file)
+    if (in == In::file || in == In::large_file || in == In::interrupted_file)
         r.offset = lseek(in_fd.fd, 0, SEEK_CUR);
     if (in == In::file) {
         char buf[4096];

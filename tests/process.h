@@ -83,8 +83,17 @@ bool quiet(int fd, Duration window);
 // regular file, read back once the program has ended; with failing_close, its
 // close fails (EIO, injected by strace) after every write has gone in.
 // large_file: the input at the start of a sparse file of 3 GiB, dated
-// 2040, past what a 32-bit off_t or time_t holds.
-enum class In { pipe, file, large_file, stalled_pipe, closed, directory };
+// 2040, past what a 32-bit off_t or time_t holds; interrupted_file: a file
+// at whose second read the program gets SIGINT (strace).
+enum class In {
+    pipe,
+    file,
+    large_file,
+    interrupted_file,
+    stalled_pipe,
+    closed,
+    directory
+};
 enum class Out { pipe, closed, full, broken_pipe, file, failing_close };
 
 struct Result {

@@ -441,13 +441,8 @@ TEST_F(Writes, AReaderGoneLeavesTheRestOfTheFile)
 // where reading had got to: after the first entry, and not past the second.
 TEST_F(Writes, ASignalInsideAnEntryLeavesTheOffsetWithinIt)
 {
-    if (command.size() > 1)
-        GTEST_SKIP() << "strace would count the emulator's own reads";
     const std::string input = "1" + std::string(10000, ' ') + "2 3 4 5\n";
-    Result r = run(input, In::file, Out::pipe,
-                   {"strace", "-qq", "-o", "/dev/null", "-e",
-                    "inject=read:signal=SIGINT:when=2", "-E",
-                    "ASAN_OPTIONS=detect_leaks=0"});
+    Result r = run(input, In::interrupted_file);
     EXPECT_EQ(r.status, 128 + SIGINT);
     const long long second = static_cast<long long>(input.find('2'));
     EXPECT_GT(r.offset, 1);
