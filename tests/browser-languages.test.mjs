@@ -232,8 +232,10 @@ test('a hint goes when its character does', async () => {
     await keys(page, 'Backspace');
     await shows(page, `${prompts[0]}12`);
     assert.deepEqual(await hinted(page), []);
+    // Handed over with Ctrl-D rather than Enter, it is kept all the same.
     await typeText(page, '۳');
-    await keys(page, 'Enter');
+    await ctrl(page, 'KeyD');
+    assert.deepEqual(await hinted(page), [['digits', en.digits]]);
     await says(page, en.ended(1));
     await page.click('#again');
     await shows(page, prompts[0]);

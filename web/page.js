@@ -46,7 +46,11 @@ terminal.on('lines', (lines) => {
     hintLater();
     for (const l of lines) give(`${l}\n`);
 });
-terminal.on('end', (partial) => give(partial || undefined));
+terminal.on('end', (partial) => {
+    for (const k of kinds(partial)) handed.add(k);
+    hintLater();
+    give(partial || undefined);
+});
 terminal.on('interrupt', () => interrupt());
 
 // What the program writes before it next waits (or ends) is one piece to a
