@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -553,6 +554,42 @@ TEST(Arguments, OthersAreIgnored)
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
+}
+
+// The end of the input, once met, stays: a file that grows after it gives
+// the program nothing more.  The output is a pipe kept full but for the
+// first two prompts, so that the program waits in its next write, after the
+// second entry, while the file grows; one that forgot the end would then
+// read what came.
+TEST(Files, TheEndOnceMetStays)
+{
+    const int in = open("/tmp", O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    ASSERT_GE(in, 0);
+    ASSERT_EQ(pwrite(in, "1 2", 3, 0), 3);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const int room = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GE(room, 4096);
+    const std::string asked = written(prompt[0] + prompt[1]);
+    const std::string filler(static_cast<std::size_t>(room) - asked.size(),
+                             '.');
+    send(ends[1], filler);
+    {
+        Process p(given(in), given(ends[1]));
+        close(ends[1]);
+        // The second entry given back (nothing else tells of it): polled.
+        for (auto start = std::chrono::steady_clock::now();
+             lseek(in, 0, SEEK_CUR) < 3;) {
+            ASSERT_LT(std::chrono::steady_clock::now() - start, patience);
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(pwrite(in, " 3 4\n", 5, 3), 5);
+        EXPECT_EQ(drain(ends[0]), filler + written(screen({1, 2, 0, 0}, 3, 0)));
+        EXPECT_EQ(drain(p.error()), written(failed(2, 1, ended)));
+        EXPECT_EQ(p.wait(), 1);
+    }
+    close(ends[0]);
+    close(in);
 }
 
 // A conversation over pipes held open: after each piece of typing, exactly
