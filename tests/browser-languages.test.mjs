@@ -206,12 +206,6 @@ for (const language of ['en', 'fa'])
                     [kind, words[language][kind]],
                 ]);
                 assert.deepEqual(await inSight(t, '#hint > p'), [true]);
-                assert.equal(
-                    await t.$eval('#entry', (e) =>
-                        e.getAttribute('aria-describedby'),
-                    ),
-                    'hint',
-                );
                 await keys(t, 'Enter');
                 await says(t, words[language].ended(1));
                 assert.match(await screen(t), new RegExp(`sotoon ${column}: `));

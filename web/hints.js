@@ -2,7 +2,9 @@
 // being typed, or in a line already handed over, rowsums will not read as
 // part of a number, and what to do about it.  Each kind is a sentence of
 // its own, added as it first comes and taken away when it is gone, so that
-// a screen reader hears each once; the line is described by it.
+// a screen reader hears each once.  It is not the line's description as
+// well: Chromium hands Orca the line again as a run ends, and Orca read the
+// description with it, a second time.
 import { pageWords } from './words.js';
 
 const box = document.getElementById('hint');
