@@ -115,9 +115,16 @@ void write_or_fail(int fd, std::string_view data)
 }
 
 // A regular file of its own in the temporary folder, for as long as the
-// test holds it.
+// test holds it: named (path, for strace's -P), or with no name at all.
 struct File : Fd {
     std::string path;
+    void named(std::string_view what)
+    {
+        path = "/tmp/rowsums-" + std::string(what) + "-XXXXXX";
+        fd = mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0)
+            fail("mkostemp");
+    }
     ~File()
     {
         if (!path.empty())
@@ -134,31 +141,22 @@ Stream stdin_of(In in, std::string_view input, File &hold, Fd &writer)
     case In::pipe:
         return {};
     case In::file:
-        hold.fd = open_or_fail("/tmp", O_RDWR | O_TMPFILE);
+    case In::large_file:
+    case In::interrupted_file:
+        if (in == In::interrupted_file)
+            hold.named("in");
+        else
+            hold.fd = open_or_fail("/tmp", O_RDWR | O_TMPFILE);
         write_or_fail(hold.fd, input);
+        if (in == In::large_file) {
+            const timespec in_2040[2] = {{2208988800, 0}, {2208988800, 0}};
+            if (ftruncate(hold.fd, off_t{3} << 30) != 0 ||
+                futimens(hold.fd, in_2040) != 0)
+                fail("a file of 3 GiB");
+        }
         if (lseek(hold.fd, 0, SEEK_SET) != 0)
             fail("lseek");
         return given(hold.fd);
-    case In::interrupted_file: {
-        std::string path = "/tmp/rowsums-in-XXXXXX";
-        hold.fd = mkostemp(path.data(), O_CLOEXEC);
-        if (hold.fd < 0)
-            fail("mkostemp");
-        hold.path = path;
-        write_or_fail(hold.fd, input);
-        if (lseek(hold.fd, 0, SEEK_SET) != 0)
-            fail("lseek");
-        return given(hold.fd);
-    }
-    case In::large_file: {
-        hold.fd = open_or_fail("/tmp", O_RDWR | O_TMPFILE);
-        write_or_fail(hold.fd, input);
-        const timespec in_2040[2] = {{2208988800, 0}, {2208988800, 0}};
-        if (ftruncate(hold.fd, off_t{3} << 30) != 0 ||
-            futimens(hold.fd, in_2040) != 0 || lseek(hold.fd, 0, SEEK_SET) != 0)
-            fail("a file of 3 GiB");
-        return given(hold.fd);
-    }
     case In::stalled_pipe: {
         int ends[2];
         pipe_or_fail(ends);
@@ -184,14 +182,9 @@ Stream stdout_of(Out out, File &hold)
     case Out::pipe:
         return {};
     case Out::file:
-    case Out::failing_close: {
-        std::string path = "/tmp/rowsums-out-XXXXXX";
-        hold.fd = mkostemp(path.data(), O_CLOEXEC);
-        if (hold.fd < 0)
-            fail("mkostemp");
-        hold.path = path;
+    case Out::failing_close:
+        hold.named("out");
         return given(hold.fd);
-    }
     case Out::closed:
         return {Stream::closed};
     case Out::full:
@@ -497,14 +490,10 @@ Result run(std::string_view input, In in, Out out,
 std::vector<Write> writes(std::string_view input)
 {
     File log;
-    std::string path = "/tmp/rowsums-strace-XXXXXX";
-    log.fd = mkostemp(path.data(), O_CLOEXEC);
-    if (log.fd < 0)
-        fail("mkostemp");
-    log.path = path;
+    log.named("strace");
     // Every byte as \xHH, so that a write's data is read back exactly.
     Result r = run(input, In::pipe, Out::pipe,
-                   {"strace", "-qq", "-o", path, "-e", "trace=write", "-xx",
+                   {"strace", "-qq", "-o", log.path, "-e", "trace=write", "-xx",
                     "-s", "1000000", "-E", "ASAN_OPTIONS=detect_leaks=0"});
 
     std::string trace;
