@@ -26,11 +26,16 @@ const KINDS = [
 ];
 
 // The kinds of character in text that rowsums does not read as a number.
-export const kinds = (text) =>
+const kinds = (text) =>
     KINDS.filter(([, pattern]) => pattern.test(text)).map(([kind]) => kind);
 
-// Tells of the kinds in the set now, and of no other.
-export function hint(now) {
+// The kinds in the lines handed over this run, and in the line being typed.
+let handed = new Set();
+let inLine = [];
+
+// Tells of the kinds there are now, and of no other.
+function show() {
+    const now = new Set([...handed, ...inLine]);
     for (const [kind] of KINDS) {
         const told = box.querySelector(`[data-kind="${kind}"]`);
         if (now.has(kind) && !told) {
@@ -43,6 +48,33 @@ export function hint(now) {
             told.remove();
         }
     }
+}
+// Shown once the line's events are over: Enter empties the line before it
+// hands it over, and a kind that stays is not told twice.
+let pending = null;
+const showLater = () =>
+    (pending ??= Promise.resolve().then(() => {
+        pending = null;
+        show();
+    }));
+
+// The line being typed now holds text.
+export function typed(text) {
+    inLine = kinds(text);
+    showLater();
+}
+
+// Lines handed over to the run: their kinds are kept until the next run.
+export function handedOver(...lines) {
+    for (const l of lines) for (const k of kinds(l)) handed.add(k);
+    showLater();
+}
+
+// A run starts: no hint.
+export function cleared() {
+    handed = new Set();
+    inLine = [];
+    show();
 }
 
 // Tells the same again, in the page's language now.

@@ -8,7 +8,7 @@
 // the first prompt offers the page for offline use (offline.js).
 import { offerOffline } from './offline.js';
 import { give, interrupt, run, running } from './run.js';
-import { hint, kinds, rehint } from './hints.js';
+import { cleared, handedOver, rehint, typed } from './hints.js';
 import { retell, status, tell } from './status.js';
 import * as terminal from './terminal.js';
 import { meanings, pageWords, words } from './words.js';
@@ -19,36 +19,20 @@ const language = document.getElementById('language');
 // A paste of more lines than this is not read out line by line.
 const SPOKEN_LINES = 10;
 
-// What in the line rowsums will not read as part of a number, each kind
-// told by a hint of its own (hints.js) as soon as it is typed, before
-// Enter, and kept with what was handed over until the run is done.
-let handed = new Set(); // the kinds in the lines handed over this run
-let inLine = []; // the kinds in the line being typed
-// Told once the line's events are over: Enter empties the line before it
-// hands it over, and a kind that stays is not told twice.
-let told = null;
-const hintLater = () =>
-    (told ??= Promise.resolve().then(() => {
-        told = null;
-        hint(new Set([...handed, ...inLine]));
-    }));
-terminal.on('edited', (text) => {
-    inLine = kinds(text);
-    hintLater();
-});
+// What in the line rowsums will not read as a number is hinted at
+// (hints.js) as soon as it is typed, and kept once handed over.
+terminal.on('edited', typed);
 
 terminal.on('lines', (lines) => {
     if (lines.length > SPOKEN_LINES) {
         terminal.unheard();
         tell(['pasted', lines.length]);
     }
-    for (const l of lines) for (const k of kinds(l)) handed.add(k);
-    hintLater();
+    handedOver(...lines);
     for (const l of lines) give(`${l}\n`);
 });
 terminal.on('end', (partial) => {
-    for (const k of kinds(partial)) handed.add(k);
-    hintLater();
+    handedOver(partial);
     give(partial || undefined);
 });
 terminal.on('interrupt', () => interrupt());
@@ -81,9 +65,7 @@ async function start(program) {
     stopLast?.();
     terminal.start();
     tell();
-    handed = new Set();
-    inLine = [];
-    hint(handed);
+    cleared();
     const [wrote, stop] = writer();
     stopLast = stop;
     const code = await run(program, wrote);

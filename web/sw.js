@@ -25,6 +25,11 @@ const type = (name) => TYPES[name.slice(name.lastIndexOf('.') + 1)];
 // itself.
 const url = (name) =>
     new URL(name === 'index.html' ? './' : name, registration.scope).href;
+// Whether an address, without its query, is the page's: the folder's, or
+// its index.html.
+const isPage = (at) =>
+    at === url('index.html') ||
+    at === new URL('index.html', registration.scope).href;
 const bare = (address) => {
     const at = new URL(address);
     at.search = '';
@@ -35,16 +40,11 @@ const bare = (address) => {
 // Where the page is fetched from: the address a visitor opened it at (the
 // folder or its index.html), whose copy the browser already has.
 async function pageAddress() {
-    const index = new URL('index.html', registration.scope).href;
     const pages = await clients.matchAll({
         includeUncontrolled: true,
         type: 'window',
     });
-    const at = pages.map((p) => bare(p.url));
-    return (
-        at.find((a) => a === url('index.html') || a === index) ??
-        url('index.html')
-    );
+    return pages.map((p) => bare(p.url)).find(isPage) ?? url('index.html');
 }
 
 // A file of the release, as the build made it, from address.  The page is
@@ -56,7 +56,7 @@ async function pageAddress() {
 // came is not the build's, it is fetched afresh, past a cache or a
 // validator that may be stale.  A redirect within the site is followed to
 // the bytes.
-async function fetched(name, address = url(name)) {
+async function fetched(name, address) {
     const first = name === 'index.html' ? 'force-cache' : 'no-cache';
     for (const cache of [first, 'reload']) {
         try {
@@ -159,10 +159,9 @@ self.addEventListener('fetch', (e) => {
     const { request } = e;
     if (request.method !== 'GET') return;
     const at = bare(request.url);
-    const name =
-        at === new URL('index.html', registration.scope).href
-            ? 'index.html'
-            : Object.keys(INTEGRITY).find((n) => url(n) === at);
+    const name = isPage(at)
+        ? 'index.html'
+        : Object.keys(INTEGRITY).find((n) => url(n) === at);
     if (!name) return;
     // A file missing from the cache (the browser dropped it, and kept the
     // worker) is the network's for this visit, and the cache is filled
