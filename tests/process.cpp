@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdexcept>
@@ -323,6 +325,65 @@ bool Process::running()
         status_ = 128 + WTERMSIG(st);
     else
         status_ = WEXITSTATUS(st);
+    return false;
+}
+
+namespace {
+
+// The numeric entries of a folder of /proc: its processes, or a process's
+// tasks.
+std::vector<std::string> ids_in(const std::string &folder)
+{
+    std::vector<std::string> ids;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (e->d_name[0] >= '0' && e->d_name[0] <= '9')
+                ids.emplace_back(e->d_name);
+        closedir(d);
+    }
+    return ids;
+}
+
+std::string first_line(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The session of process id, from its stat line, or -1 once it is gone.
+// The fields after the name, which may hold anything but ends in ')', are
+// the state, the parent, the process group and the session.
+pid_t session_of(const std::string &id)
+{
+    const std::string stat = first_line("/proc/" + id + "/stat");
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    char state;
+    int parent, group, session;
+    if (std::sscanf(stat.c_str() + name_end + 1, " %c %d %d %d", &state,
+                    &parent, &group, &session) != 4)
+        return -1;
+    return session;
+}
+
+} // namespace
+
+bool Process::asleep_writing_to_a_pipe() const
+{
+    for (const std::string &id : ids_in("/proc")) {
+        if (session_of(id) != pid_)
+            continue;
+        const std::string tasks = "/proc/" + id + "/task/";
+        for (const std::string &task : ids_in(tasks)) {
+            // pipe_write, or anon_pipe_write since Linux 6.14.
+            const std::string where = first_line(tasks + task + "/wchan");
+            if (where.ends_with("pipe_write"))
+                return true;
+        }
+    }
     return false;
 }
 

@@ -54,6 +54,11 @@ public:
 
     void close_input();
     bool running();
+    // True while the program, or any task of what runs it (an emulator,
+    // wine, strace and the child it traces: all of the session the child
+    // leads), sleeps in a write to a full pipe: a state that nothing but
+    // the kernel tells of.
+    bool asleep_writing_to_a_pipe() const;
     // Exit status, or 128 + the signal that ended it, as a shell reports it.
     // Kills the child and fails the test if it does not end in time.
     int wait(Duration timeout = patience);

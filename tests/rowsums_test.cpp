@@ -577,9 +577,13 @@ TEST(Files, TheEndOnceMetStays)
     {
         Process p(given(in), given(ends[1]));
         close(ends[1]);
-        // The second entry given back (nothing else tells of it): polled.
+        // The third prompt fills the pipe, so the program is asleep in its
+        // write only once the second entry has met the end of the file.
+        // (The offset tells nothing: it is 3 after the first read, before
+        // the first entry's rest is given back.)  The kernel tells of it
+        // alone: polled.
         for (auto start = std::chrono::steady_clock::now();
-             lseek(in, 0, SEEK_CUR) < 3;) {
+             !p.asleep_writing_to_a_pipe();) {
             ASSERT_LT(std::chrono::steady_clock::now() - start, patience);
             std::this_thread::sleep_for(10ms);
         }
