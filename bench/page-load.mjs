@@ -8,9 +8,9 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
-import { chromium } from '../tests/browsers.mjs';
-import { serve } from '../tests/host.mjs';
-import { prompts } from '../tests/page.mjs';
+import { chromium } from '../tests/browser/browsers.mjs';
+import { serve } from '../tests/browser/host.mjs';
+import { prompts } from '../tests/browser/page.mjs';
 
 const [site, sixFiles, onePointOne, runs] = [
     process.argv[2],

@@ -5,9 +5,16 @@
 // lines takes a hundred.  It fails at thirty, which a loaded machine has
 // not been seen to reach (thirteen, once, when this was a single run).
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox } from '../tests/browsers.mjs';
-import { serve } from '../tests/host.mjs';
-import { exited, paste, prompts, shown, shows, tab } from '../tests/page.mjs';
+import { chromium, firefox } from '../tests/browser/browsers.mjs';
+import { serve } from '../tests/browser/host.mjs';
+import {
+    exited,
+    paste,
+    prompts,
+    shown,
+    shows,
+    tab,
+} from '../tests/browser/page.mjs';
 
 const host = await serve(process.argv[2]);
 const numbered = (n) =>

@@ -11,7 +11,7 @@ set(CMAKE_SYSROOT /usr)
 set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -Wl,--strip-all) # what a page loads
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    node --no-warnings ${CMAKE_CURRENT_LIST_DIR}/../tests/run-wasi.mjs)
+    node --no-warnings ${CMAKE_CURRENT_LIST_DIR}/../tests/program/run-wasi.mjs)
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,6 +1,6 @@
 // The WASI calls rowsums.wasm makes, for a program whose standard streams
-// are a terminal in this page (tests/site.test.mjs holds them to what the
-// module imports).  A read has to wait for the user, and a page cannot
+// are a terminal in this page (tests/modules/site.test.mjs holds them to
+// what the module imports).  A read has to wait for the user, and a page cannot
 // block, so rowsums.wasm is built with binaryen's Asyncify: the read unwinds
 // the program's stack into memory and returns to run() below, which waits
 // for the line and then rewinds the stack into the same read, now with the

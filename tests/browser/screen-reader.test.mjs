@@ -22,7 +22,7 @@ import puppeteer from 'puppeteer-core';
 import { chromium, firefox } from './browsers.mjs';
 import { serve } from './host.mjs';
 import { prompts } from './page.mjs';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 const site = process.env.ROWSUMS_SITE;
 const engine = process.env.ROWSUMS_ENGINE;

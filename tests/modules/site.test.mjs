@@ -18,10 +18,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { page, Refused } from '../bundle/site.mjs';
-import { run } from '../web/wasi.js';
+import { page, Refused } from '../../bundle/site.mjs';
+import { run } from '../../web/wasi.js';
 
-const project = fileURLToPath(new URL('..', import.meta.url));
+const project = fileURLToPath(new URL('../..', import.meta.url));
 const scratch = mkdtempSync(join(tmpdir(), 'rowsums-site-test-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 

@@ -6,7 +6,7 @@
 // refused the same script before.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktop, test } from './setup.mjs';
+import { test } from './setup.mjs';
 import { servedBy } from './sites.mjs';
 
 const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
@@ -62,8 +62,6 @@ const hosts = [
     ],
 ];
 for (const [what, fault] of hosts)
-    test(
-        `a host that ${what}, then is mended`,
-        { ...desktop, page: false },
-        () => servedBy(fault),
+    test(`a host that ${what}, then is mended`, { page: false }, () =>
+        servedBy(fault),
     );

@@ -16,7 +16,7 @@ import {
     status,
 } from './page.mjs';
 import { desktop, page, test } from './setup.mjs';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 test(
     'pasted lines are handed over as typed, tabs as whitespace',

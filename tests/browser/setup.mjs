@@ -1,5 +1,5 @@
 // Where a browser test file runs, and what each of its tests starts from.
-// ROWSUMS_ENGINE names one set-up of tests/setups.json (chromium when
+// ROWSUMS_ENGINE names one set-up of setups.json (chromium when
 // unset), ROWSUMS_SITE the built site's folder.  The file's browser (or,
 // for several files in one process, theirs) is started once, with a tab;
 // each test then has the site served at an origin of its own (so its own
@@ -21,17 +21,15 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox, sharedIn } from './browsers.mjs';
+import { chromium, firefox, setups, sharedIn } from './browsers.mjs';
 import { serve } from './host.mjs';
 import * as webkitDriven from './webkit.mjs';
 import { patience, tab as newTab, takeTurnsAtClipboard } from './page.mjs';
 
 export const site = process.env.ROWSUMS_SITE;
 export const name = process.env.ROWSUMS_ENGINE ?? 'chromium';
-export const setup = JSON.parse(
-    readFileSync(new URL('setups.json', import.meta.url), 'utf8'),
-)[name];
-assert.ok(setup, `ROWSUMS_ENGINE=${name} is not in tests/setups.json`);
+export const setup = setups[name];
+assert.ok(setup, `ROWSUMS_ENGINE=${name} is not in tests/browser/setups.json`);
 
 const screens = {
     desktop: { width: 1000, height: 800 },
@@ -73,7 +71,7 @@ export const errors = []; // what this test's tabs raised
 // Steps a test set up beside its tab, undone however it ends.
 export const undo = [];
 
-// Where tests/shared-browser.mjs left this set-up's browser, if it did.
+// Where shared-browser.mjs left this set-up's browser, if it did.
 const shared = process.env.ROWSUMS_BROWSERS
     ? join(sharedIn(process.env.ROWSUMS_BROWSERS), name)
     : undefined;
@@ -196,7 +194,7 @@ const admits = (where) =>
     );
 
 // The files whose tests this process runs, each with the number of them
-// that this set-up admits: this one, or those tests/one-browser.mjs
+// that this set-up admits: this one, or those one-browser.mjs
 // imports, which tells of each before it does.
 const files = new Map([[process.argv[1], 0]]);
 let file = process.argv[1];
@@ -222,7 +220,7 @@ export function test(title, where, fn) {
         return fn(t);
     });
 }
-// A file with no test for this set-up is one that tests/CMakeLists.txt
+// A file with no test for this set-up is one that setups.json
 // should not have registered for it.
 process.on('exit', () => {
     for (const [f, admitted] of files)

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { prompts, shows } from './page.mjs';
-import { allowErrors, desktop, site, test, browsersWord } from './setup.mjs';
+import { allowErrors, site, test, browsersWord } from './setup.mjs';
 import {
     kept,
     publish,
@@ -51,7 +51,7 @@ const breakings = [
 for (const [what, breaks] of breakings)
     test(
         `a broken release never installs: ${what}`,
-        { ...desktop, page: false },
+        { page: false },
         async () => {
             allowErrors(browsersWord); // the worker's refused fetches
             const folder = scratch();

@@ -28,7 +28,7 @@ import {
     test,
 } from './setup.mjs';
 import { foot } from './sites.mjs';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 test('the README session, typed key by key', async () => {
     await readmeSession(page);
@@ -36,7 +36,7 @@ test('the README session, typed key by key', async () => {
     // Which release it is, as the changelog's top entry names it.
     const release = /^rowsums \(([^)]+)\)/.exec(
         readFileSync(
-            new URL('../packaging/changelog', import.meta.url),
+            new URL('../../packaging/changelog', import.meta.url),
             'utf8',
         ),
     )[1];

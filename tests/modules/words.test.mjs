@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 const { en, fa } = words;
 
@@ -33,7 +33,7 @@ test("a number told in the language's digits", () => {
 // messages) stands in it, spelled as the program spells it.
 test("the key names each of the program's texts", () => {
     const source = readFileSync(
-        new URL('../main.cpp', import.meta.url),
+        new URL('../../main.cpp', import.meta.url),
         'utf8',
     );
     const texts = [
@@ -49,7 +49,7 @@ test("the key names each of the program's texts", () => {
         .filter(Boolean); // a line end alone is no text
     assert.ok(texts.length >= 9, `found ${texts}`);
     const page = readFileSync(
-        new URL('../web/index.html', import.meta.url),
+        new URL('../../web/index.html', import.meta.url),
         'utf8',
     );
     const key = /<details id="key">([^]*?)<\/details>/.exec(page)[1];

@@ -178,7 +178,7 @@ test(
 // A reader who has the page as it was before it was one document
 // (430e563: six files and a worker that kept them) gets this one
 // whole, on the second visit, and the old cache goes.
-const root = new URL('..', import.meta.url).pathname;
+const root = new URL('../..', import.meta.url).pathname;
 const sixFiles = '430e563';
 const hasBefore = (() => {
     try {

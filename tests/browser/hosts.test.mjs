@@ -26,7 +26,7 @@ import {
     servedBy,
     visit,
 } from './sites.mjs';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
 const changedPage = words.en.changed;

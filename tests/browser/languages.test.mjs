@@ -27,7 +27,7 @@ import {
     viewport,
 } from './setup.mjs';
 import { builtPage } from './sites.mjs';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 const { en, fa } = words;
 

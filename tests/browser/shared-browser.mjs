@@ -2,11 +2,11 @@
 // run, in place of once a file: most of what a file costs on a small
 // machine.
 //
-//   node tests/shared-browser.mjs start|stop set-up folder
+//   node tests/browser/shared-browser.mjs start|stop set-up folder
 //
 // A Chromium set-up's browser is started once and left running; each file
 // connects to it and works in a browser context of its own
-// (tests/setup.mjs).  There is one a set-up, so that on a large machine no
+// (setup.mjs).  There is one a set-up, so that on a large machine no
 // one browser serves every file at once.  Firefox lets one client drive it
 // at a time, so each file still starts its own; what is shared is a profile
 // started once, which each file copies: a Firefox on a profile it has seen
@@ -23,13 +23,10 @@ import {
 } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox, sharedIn } from './browsers.mjs';
+import { chromium, firefox, setups, sharedIn } from './browsers.mjs';
 import { patience } from './page.mjs';
 
 const [verb, name, folder] = process.argv.slice(2);
-const setups = JSON.parse(
-    readFileSync(new URL('setups.json', import.meta.url), 'utf8'),
-);
 const engine = setups[name]?.browser;
 const here = join(sharedIn(folder ?? ''), name ?? '');
 const usage = `usage: shared-browser.mjs start|stop ${Object.keys(setups).join('|')} folder`;
@@ -88,7 +85,7 @@ const starts = {
         await browser.close();
     },
     // One WebKitWebDriver takes one session: each file starts its own
-    // (tests/webkit.mjs), and nothing is shared.
+    // (webkit.mjs), and nothing is shared.
     async webkit() {},
 };
 

@@ -1,9 +1,18 @@
 // The browsers the tests and the benches drive, found on PATH (or named by
-// CHROMIUM and FIREFOX), as puppeteer.launch() options.
+// CHROMIUM and FIREFOX), as puppeteer.launch() options, and the set-ups the
+// page's tests run in (setups.json, which tests/browser/CMakeLists.txt
+// reads too, to make a ctest of each).
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+
+// Each set-up by name: its browser and screen, and the scenarios it runs
+// without, each with why.
+export const { setups } = JSON.parse(
+    readFileSync(new URL('setups.json', import.meta.url), 'utf8'),
+);
 
 const which = (name) =>
     execFileSync('sh', ['-c', `command -v ${name}`], {

@@ -15,7 +15,7 @@ import {
     typedAsCode,
 } from './page.mjs';
 import { page, test } from './setup.mjs';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 // Each row: a first entry that holds a character which draws nothing or
 // turns text around, how the echo shows it, and the number the program read

@@ -11,7 +11,7 @@ import {
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { worker } from '../bundle/site.mjs';
+import { worker } from '../../bundle/site.mjs';
 import { serve } from './host.mjs';
 import assert from 'node:assert/strict';
 import { prompts, readmeSession, shows } from './page.mjs';

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, rmdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 export const patience = 10000;
 

@@ -20,7 +20,7 @@ import {
     webkit,
 } from './setup.mjs';
 import { builtPage, programBlock } from './sites.mjs';
-import { words } from '../web/words.js';
+import { words } from '../../web/words.js';
 
 // The page's policy runs nothing the page did not bring: a script or
 // a style put into it is refused, and the refusal reported.

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { give, interrupt, run } from '../web/run.js';
-import { ended, failed, prompts, shown } from './page.mjs';
+import { give, interrupt, run } from '../../web/run.js';
+import { ended, failed, prompts, shown } from '../browser/page.mjs';
 
 const program = new WebAssembly.Module(
     readFileSync(process.env.ROWSUMS_PROGRAM),

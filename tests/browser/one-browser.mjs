@@ -5,10 +5,10 @@
 // a time, costs as much to start as a file's tests take.
 // Each test's name starts with its file's.
 //
-//   node tests/one-browser.mjs typing codes ...   (browser-typing.test.mjs, ...)
+//   node tests/browser/one-browser.mjs typing codes ...   (typing.test.mjs, ...)
 import { nextFile } from './setup.mjs';
 
 for (const scenario of process.argv.slice(2)) {
     nextFile(scenario);
-    await import(`./browser-${scenario}.test.mjs`);
+    await import(`./${scenario}.test.mjs`);
 }
