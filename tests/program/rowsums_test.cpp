@@ -482,25 +482,25 @@ TEST(Arguments, HelpAndVersionAnswerWithoutReading)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.left, "1 2 3 4\n");
-    std::string usage = r.out;
-    if (platform == Platform::windows)
-        std::erase(usage, '\r');
-    EXPECT_TRUE(usage.starts_with("estefade: rowsums [--help | --version]\n"))
-        << usage;
-    EXPECT_TRUE(usage.ends_with("\n")) << usage;
-    // Then what the manual says it holds: a sentence of what it does, each
-    // option with its word, and last where the full guide is, this
+    // The whole text: how to run it, a sentence of what it does, each
+    // option with its word, and last where the full guide is: this
     // platform's manual.
-    EXPECT_NE(usage.find("\nchahar deraye-ye yek matris-e 2x2"), usage.npos)
-        << usage;
-    EXPECT_NE(usage.find("\n  --help     hamin rahnama\n"), usage.npos)
-        << usage;
-    EXPECT_NE(usage.find("\n  --version  noskhe-ye rowsums\n"), usage.npos)
-        << usage;
-    EXPECT_TRUE(usage.ends_with(platform == Platform::windows
-                                    ? "\nrahnama-ye kamel: rowsums.html\n"
-                                    : "\nrahnama-ye kamel: man rowsums\n"))
-        << usage;
+    EXPECT_EQ(
+        r.out,
+        written("estefade: rowsums [--help | --version]\n"
+                "chahar deraye-ye yek matris-e 2x2 az adad-haye sahih ra "
+                "yeki yeki\n"
+                "az voroodi mikhanad, matris ra neshan midahad va "
+                "majmooe har satr ra\n"
+                "minevisad.\n"
+                "  --help     hamin rahnama\n"
+                "  --version  noskhe-ye rowsums\n"
+                "rahnama-ye kamel: " +
+                std::string(platform == Platform::windows ? "rowsums.html"
+                                                          : "man rowsums") +
+                "\n"));
+    std::string usage = r.out;
+    std::erase(usage, '\r');
     for (std::size_t at = 0, end; (end = usage.find('\n', at)) != usage.npos;
          at = end + 1)
         EXPECT_LE(end - at, 80u)
