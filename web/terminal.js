@@ -306,11 +306,18 @@ function fill(text, caret = text.length) {
 
 // The field keeps its caret when the focus leaves it and comes back from
 // elsewhere (a tap on the terminal, Tab, a copy from another field), as a
-// text field does; a click in it puts the caret where it clicked.
+// text field does; a click in it puts the caret where it clicked.  Where
+// the caret is, is noted as it moves, and again as the focus leaves
+// (blur) where the selection is still in the line: by then a click
+// elsewhere has taken it along in Firefox and WebKit, while in Chromium
+// the last move may not have been told yet.
 let caret = null;
-entry.addEventListener('blur', () => {
+function noteCaret() {
     const { start: from, end: to } = field();
     caret = [from, to];
+}
+entry.addEventListener('blur', () => {
+    if (entry.contains(window.getSelection().anchorNode)) noteCaret();
 });
 entry.addEventListener('pointerdown', () => {
     caret = null;
@@ -325,11 +332,13 @@ entry.addEventListener('focus', () => {
 document.addEventListener('selectionchange', () => {
     const selection = window.getSelection();
     const at = selection.anchorNode;
-    if (!selection.isCollapsed || !entry.contains(at) || at === entry) return;
+    if (document.activeElement !== entry || !entry.contains(at)) return;
+    noteCaret();
+    if (!selection.isCollapsed || at === entry) return;
     const piece = (at.nodeType === Node.TEXT_NODE ? at.parentNode : at).closest(
         '.code',
     );
-    if (piece && entry.contains(piece)) place(field().start);
+    if (piece && entry.contains(piece)) place(caret[0]);
 });
 
 // Puts the caret back in the line where the selection went elsewhere.

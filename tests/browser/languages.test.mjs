@@ -236,6 +236,29 @@ test('a hint goes when its character does', async () => {
     assert.deepEqual(await hinted(page), []);
 });
 
+// Good entries bring no hint, however they are signed and spaced; a hint
+// is told again in the language the page is switched to.
+test('a hint for what is no number alone, in the language shown', async () => {
+    await shows(page, prompts[0]);
+    for (const good of ['-5', '+5', ' \t12 ', '1 -2']) {
+        await typeText(page, good);
+        assert.deepEqual(await hinted(page), [], JSON.stringify(good));
+        await page.evaluate(() => {
+            const line = document.getElementById('entry');
+            line.focus();
+            document.execCommand('selectAll');
+            document.execCommand('delete');
+        });
+        await shows(page, prompts[0]);
+    }
+    await typeText(page, '1x');
+    assert.deepEqual(await hinted(page), [['notNumber', en.notNumber]]);
+    await page.click('#language');
+    assert.deepEqual(await hinted(page), [['notNumber', fa.notNumber]]);
+    await page.click('#language');
+    assert.deepEqual(await hinted(page), [['notNumber', en.notNumber]]);
+});
+
 // Each «،» between two Latin names in the status of tab t stands where a
 // right-to-left reader meets it, at every width from a phone's to a
 // desktop's: at the left of the name before it, on its line, wherever the
@@ -434,6 +457,7 @@ test('the key, in either language', { page: false }, async () => {
         manual: ['manual.html'],
     });
     assert.deepEqual(await violations(t), []);
+    assert.deepEqual(await backwards(t), []);
     await t.click('#language');
     assert.deepEqual(await key(), {
         open: true,
@@ -441,5 +465,33 @@ test('the key, in either language', { page: false }, async () => {
         statuses: statuses(en),
         manual: ['manual.html'],
     });
+    assert.deepEqual(await backwards(t), []);
     await t.close();
 });
+
+// The program's texts in the key that tab t shows, drawn other than left
+// to right, as the program writes them: those whose last character does
+// not stand right of their last letter (a colon at the wrong end), or,
+// ending in a letter, whose second letter does not stand right of their
+// first.  Near each other, so that a text broken over two lines tells the
+// same.
+const backwards = (t) =>
+    t.$$eval('#key code', (codes) =>
+        codes
+            .filter((c) => c.checkVisibility())
+            .filter((c) => {
+                const text = c.firstChild;
+                const at = (k) => {
+                    const r = document.createRange();
+                    r.setStart(text, k);
+                    r.setEnd(text, k + 1);
+                    return r.getBoundingClientRect().left;
+                };
+                const last = text.length - 1;
+                const letter = text.data.search(/[a-z][^a-z]*$/);
+                return letter < last
+                    ? !(at(letter) < at(last))
+                    : !(at(0) < at(1));
+            })
+            .map((c) => c.textContent),
+    );

@@ -20,8 +20,19 @@ import { cachedAlone, kept, scratch } from './sites.mjs';
 test('offline, the page runs from what it kept', { page: false }, async () => {
     const folder = scratch();
     const { own, t } = await kept(folder);
-    // It said so, once kept.
+    // It said so, once kept, in the page's language, and in the other
+    // after a switch.
+    const said = () =>
+        t.$eval('#kept', (k) =>
+            [...k.querySelectorAll('.one')]
+                .filter((one) => one.checkVisibility())
+                .map((one) => one.textContent),
+        );
     assert.equal(await t.$eval('#kept', (k) => k.checkVisibility()), true);
+    assert.deepEqual(await said(), ['kept for use offline']);
+    await t.click('#language');
+    assert.deepEqual(await said(), ['برای استفادهٔ بدون اینترنت ذخیره شد']);
+    await t.click('#language');
     own.server.close();
     own.server.closeAllConnections();
     // As a link to it would be, with a query the worker looks past.

@@ -9,6 +9,7 @@ import {
     exited,
     failed,
     firstThenEnd,
+    focused,
     keys,
     notInt,
     prompts,
@@ -56,6 +57,36 @@ for (const [what, list, entry] of edits)
         await ctrl(page, 'KeyD');
         await shows(page, firstThenEnd(entry, Number(entry)));
         await exited(page, 1);
+    });
+
+// The line keeps its caret while the focus is elsewhere: each row, a way
+// to leave the line and a way back to it.
+const aways = [
+    [
+        'Tab, then Shift+Tab',
+        (t) => keys(t, 'Tab'),
+        async (t) => {
+            await t.keyboard.down('Shift');
+            await t.keyboard.press('Tab');
+            await t.keyboard.up('Shift');
+        },
+    ],
+    [
+        'a click on the heading, then on the terminal',
+        (t) => t.click('h1'),
+        (t) => t.click('#terminal'),
+    ],
+];
+for (const [what, away, back] of aways)
+    test(`the caret stays where it was: ${what}`, desktop, async () => {
+        await shows(page, prompts[0]);
+        await keys(page, '13', 'ArrowLeft');
+        await away(page);
+        assert.notEqual(await focused(page), 'entry');
+        await back(page);
+        assert.equal(await focused(page), 'entry');
+        await keys(page, '2');
+        await shows(page, `${prompts[0]}123`);
     });
 
 // Text with line ends from an input method, dictation or a phone's
