@@ -164,7 +164,7 @@ ms['the 1.1 page (330a5ed), raw'] = await measure(() => firstVisit(one.origin));
 const wire = await measure(() => wireBytes(hosts.raw));
 await browser.close();
 for (const host of [...Object.values(hosts), again, sixAgain, six, one])
-    host.server.close();
+    host.close();
 
 console.log(
     `Slow 4G: ${network.latency} ms a request, ${network.download} bytes/s`,

@@ -66,4 +66,4 @@ for (const [name, launch] of Object.entries({ chromium, firefox })) {
             `${ratio.toFixed(1)}x (goal ${goal}x: ${within ? 'within' : 'over'})`,
     );
 }
-host.server.close();
+host.close();

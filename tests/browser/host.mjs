@@ -35,7 +35,8 @@ const compressors = {
 // answer.  With altered, it does to the validator of what it compresses
 // what Apache's mod_deflate does by default: sends it with the encoding's
 // name added, and never finds that name in a request.  asked lists every
-// name asked for; sent, each answer's name, status and bytes on the wire.
+// name asked for; sent, each answer's name, status and bytes on the wire;
+// close() takes it away, cut() with the network to it.
 export async function serve(
     folder,
     answers = {},
@@ -97,9 +98,19 @@ export async function serve(
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     return {
-        server,
         asked,
         sent,
         origin: `http://127.0.0.1:${server.address().port}/`,
+        // Takes the host away: what is under way finishes, and nothing new
+        // is answered.
+        close() {
+            server.close();
+        },
+        // Takes it away with the network to it, at once: what is under way
+        // too is cut off.
+        cut() {
+            server.close();
+            server.closeAllConnections();
+        },
     };
 }

@@ -66,7 +66,7 @@ test('a first visit served as iso-8859-1 runs', { page: false }, async () => {
     const host = await serve(site, {
         'index.html': { type: 'text/html; charset=iso-8859-1' },
     });
-    undo.push(() => host.server.close());
+    undo.push(() => host.close());
     const t = await opened(undefined, host.origin);
     await readmeSession(t);
 });
@@ -82,7 +82,7 @@ test(
                 body: page(site).replace('</body>', '<div>Ad</div></body>'),
             },
         });
-        undo.push(() => changing.server.close());
+        undo.push(() => changing.close());
         const t = await opened(undefined, changing.origin);
         await says(t, changedPage);
         assert.equal(await t.$eval('#kept', (k) => k.checkVisibility()), false);
@@ -133,7 +133,7 @@ test(
                 body: '<iframe sandbox="allow-scripts" src="./" width="900" height="700"></iframe>',
             },
         });
-        undo.push(() => framing.server.close());
+        undo.push(() => framing.close());
         const t = await opened(undefined, `${framing.origin}frame.html`);
         const frame = await (await t.waitForSelector('iframe')).contentFrame();
         await frame.waitForFunction(
@@ -160,8 +160,7 @@ const onPage = (value) => ({
 test('a policy header on the page holds', { page: false }, async () => {
     const folder = scratch();
     const { own, t } = await kept(folder, { answers: onPage(policy) });
-    own.server.close();
-    own.server.closeAllConnections();
+    own.cut();
     await t.reload({ waitUntil: 'load' });
     await readmeSession(t);
     await t.close();
@@ -179,7 +178,7 @@ test(
             "$1'sha256-AAAA'",
         );
         const host = await serve(site, onPage(other));
-        undo.push(() => host.server.close());
+        undo.push(() => host.close());
         const t = await opened(undefined, host.origin);
         await says(
             t,
@@ -200,7 +199,7 @@ test('a site-wide policy is told of', { page: false }, async () => {
             headers: { 'Content-Security-Policy': "default-src 'self'" },
         },
     );
-    undo.push(() => host.server.close());
+    undo.push(() => host.close());
     const t = await opened(undefined, host.origin);
     await says(
         t,
@@ -233,8 +232,7 @@ for (const [what, how] of once)
                 bytes <= 1.05 * pages[0].bytes,
                 `the page crossed as ${pages.map((a) => `${a.status} ${a.bytes}`)}`,
             );
-            own.server.close();
-            own.server.closeAllConnections();
+            own.cut();
             await t.reload({ waitUntil: 'load' });
             await shows(t, prompts[0]);
             await t.close();

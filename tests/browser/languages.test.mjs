@@ -305,7 +305,7 @@ test(
                 ),
             },
         });
-        undo.push(() => broken.server.close());
+        undo.push(() => broken.close());
         const t = await inLanguages(['fa-IR'], { url: broken.origin });
         await says(
             t,

@@ -33,8 +33,7 @@ test('offline, the page runs from what it kept', { page: false }, async () => {
     await t.click('#language');
     assert.deepEqual(await said(), ['برای استفادهٔ بدون اینترنت ذخیره شد']);
     await t.click('#language');
-    own.server.close();
-    own.server.closeAllConnections();
+    own.cut();
     // As a link to it would be, with a query the worker looks past.
     await t.goto(`${own.origin}?utm_source=link`, {
         waitUntil: 'load',
@@ -47,8 +46,7 @@ test('offline, the page runs from what it kept', { page: false }, async () => {
 test('offline, the manual opens from the page', { page: false }, async () => {
     const folder = scratch();
     const { own, t } = await kept(folder);
-    own.server.close();
-    own.server.closeAllConnections();
+    own.cut();
     await t.reload({ waitUntil: 'load' });
     await shows(t, prompts[0]);
     await t.click('#key > summary');
@@ -69,8 +67,7 @@ test('a cache the browser lost is filled again', { page: false }, async () => {
     await t.reload({ waitUntil: 'load' });
     await shows(t, prompts[0]);
     await cachedAlone(t, folder);
-    own.server.close();
-    own.server.closeAllConnections();
+    own.cut();
     await t.reload({ waitUntil: 'load' });
     await readmeSession(t);
 });

@@ -10,6 +10,37 @@ import { words } from '../../web/words.js';
 
 export const patience = 10000;
 
+// Waits until look() gives a value (anything but undefined, null or
+// false), and gives it: for a state that tells of nothing as it comes (a
+// file another process writes, a turn another takes, a port a driver
+// opens), so looked at every `every` ms.  A look that throws has not found
+// it yet.  The wait fails saying what, and the look's last error, once
+// `within` ms have passed, or as soon as fatal() gives a reason.
+export async function until(
+    look,
+    what,
+    { every = 50, within = patience, fatal = () => undefined } = {},
+) {
+    let last;
+    for (const start = Date.now(); ;) {
+        try {
+            const value = await look();
+            if (value !== undefined && value !== null && value !== false)
+                return value;
+        } catch (e) {
+            last = e;
+        }
+        const reason =
+            fatal() ??
+            (Date.now() - start > within ? `not within ${within} ms` : null);
+        if (reason)
+            throw new Error(
+                `${what}: ${reason}${last ? ` (${last.message})` : ''}`,
+            );
+        await new Promise((resolve) => setTimeout(resolve, every));
+    }
+}
+
 export const prompt = (row, col) =>
     `satr ${row} sotoon ${col} ra vared konid : `;
 export const prompts = [prompt(1, 1), prompt(1, 2), prompt(2, 1), prompt(2, 2)];
@@ -160,7 +191,7 @@ const chromium = async (page) =>
     !(await page.evaluate(() => navigator.userAgent)).includes('Firefox');
 
 // The clipboard is the browser's, and test files that share one
-// (tests/shared-browser.mjs) take turns at it: once setup.mjs names a
+// (shared-browser.mjs) take turns at it: once setup.mjs names a
 // folder for them, a folder made there is the turn taken.  A step that
 // copies, or copies and pastes, is done in atClipboard(step).
 let turns;
@@ -169,16 +200,20 @@ export function takeTurnsAtClipboard(folder) {
 }
 export async function atClipboard(step) {
     if (!turns) return step();
-    for (const start = Date.now(); ;) {
-        try {
-            mkdirSync(turns);
-            break;
-        } catch (e) {
-            if (e.code !== 'EEXIST' || Date.now() - start > patience) throw e;
-            // Another process's turn ends with no word to this one: polled.
-            await new Promise((resolve) => setTimeout(resolve, 10));
-        }
-    }
+    // Another process's turn ends with no word to this one.
+    await until(
+        () => {
+            try {
+                mkdirSync(turns);
+                return true;
+            } catch (e) {
+                if (e.code === 'EEXIST') return false;
+                throw e;
+            }
+        },
+        'a turn at the clipboard',
+        { every: 10 },
+    );
     try {
         return await step();
     } finally {

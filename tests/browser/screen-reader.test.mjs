@@ -6,22 +6,15 @@
 // in the order speech-dispatcher writes them, which is not always the order
 // they were spoken, so every check counts rather than follows an order.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import {
-    copyFileSync,
-    mkdirSync,
-    mkdtempSync,
-    readFileSync,
-    rmSync,
-    writeFileSync,
-} from 'node:fs';
-import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox } from './browsers.mjs';
+import { desktop } from './desktop.mjs';
 import { serve } from './host.mjs';
-import { prompts } from './page.mjs';
+import { prompts, until } from './page.mjs';
 import { words } from '../../web/words.js';
 
 const site = process.env.ROWSUMS_SITE;
@@ -32,18 +25,8 @@ const missing = needs.filter(
     (c) => spawnSync('sh', ['-c', `command -v ${c}`]).status !== 0,
 );
 
-const work = mkdtempSync(join(tmpdir(), 'rowsums-orca-'));
-const spoken = join(work, 'speech');
-const home = join(work, 'home');
-const env = {
-    ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_RUNTIME_DIR: join(work, 'run'),
-    GNOME_ACCESSIBILITY: '1',
-    ACCESSIBILITY_ENABLED: '1',
-};
-const children = [];
+// The test's desktop, and the file its speech goes to.
+let desk, spoken;
 let host, browser, page, reader; // reader: Orca's process
 
 // Each utterance ends in a record separator of its own, and starts with
@@ -75,15 +58,17 @@ const told = (list) => `Orca said: ${list.join(' | ')}`;
 // Waits until Orca has said text, within an utterance, or else one of
 // alone, as an utterance of its own; counting from utterance since.
 async function heard(text, { alone = [], since = 0 } = {}) {
-    const until = Date.now() + patience;
     const said = (u) => u.includes(text) || alone.includes(u);
-    while (!utterances().slice(since).some(said)) {
-        if (Date.now() > until)
-            assert.fail(
-                `Orca did not say "${text}". ${told(utterances())}` +
-                    (await why()),
-            );
-        await new Promise((resolve) => setTimeout(resolve, 100)); // Orca's file is polled: it tells of nothing
+    try {
+        // Orca's file tells of nothing as it grows.
+        await until(() => utterances().slice(since).some(said), text, {
+            every: 100,
+            within: patience,
+        });
+    } catch {
+        assert.fail(
+            `Orca did not say "${text}". ${told(utterances())}` + (await why()),
+        );
     }
 }
 
@@ -103,61 +88,16 @@ async function why() {
     return more;
 }
 
-function start(command, args, options = {}) {
-    const child = spawn(command, args, {
-        env,
-        detached: true,
-        stdio: 'ignore',
-        ...options,
-    });
-    children.push(child);
-    return child;
-}
-
-// A session bus that starts only the accessibility bus and the settings'
-// store, whatever else the machine has: a browser asks the desktop portal
-// for its settings, and the document portal that it starts mounts a FUSE
-// file system in the runtime folder, which then cannot be taken away.
-function busConfig() {
-    const services = join(work, 'services');
-    mkdirSync(services);
-    for (const name of ['org.a11y.Bus.service', 'ca.desrt.dconf.service'])
-        try {
-            copyFileSync(
-                join('/usr/share/dbus-1/services', name),
-                join(services, name),
-            );
-        } catch {
-            // not installed: nothing asks for it then
-        }
-    const config = join(work, 'bus.conf');
-    writeFileSync(
-        config,
-        '<busconfig><type>session</type>' +
-            `<listen>unix:dir=${work}</listen>` +
-            `<servicedir>${services}</servicedir>` +
-            '<policy context="default"><allow send_destination="*" eavesdrop="true"/>' +
-            '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>',
-    );
-    return config;
-}
-
-// The first line a child writes to the given stream.
-const firstLine = (stream) =>
-    new Promise((resolve) => {
-        let got = '';
-        stream.on('data', (d) => {
-            got += d;
-            if (got.includes('\n')) resolve(got.split('\n')[0].trim());
-        });
-    });
-
 before(async () => {
     if (missing.length) return;
+    desk = await desktop();
+    const { env, home } = desk;
+    env.GNOME_ACCESSIBILITY = '1';
+    env.ACCESSIBILITY_ENABLED = '1';
+    spoken = join(desk.work, 'speech');
     mkdirSync(join(env.XDG_CONFIG_HOME, 'speech-dispatcher', 'modules'), {
         recursive: true,
     });
-    mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
     writeFileSync(spoken, '');
     // Speech to a file, and sound to nowhere.
     const config = join(env.XDG_CONFIG_HOME, 'speech-dispatcher');
@@ -190,21 +130,7 @@ before(async () => {
         }),
     );
 
-    const x = start(
-        'Xvfb',
-        ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] },
-    );
-    env.DISPLAY = `:${await firstLine(x.stdio[3])}`;
-    const bus = start(
-        'dbus-daemon',
-        [`--config-file=${busConfig()}`, '--nofork', '--print-address=1'],
-        {
-            stdio: ['ignore', 'pipe', 'ignore'],
-        },
-    );
-    env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.stdout);
-    reader = start('orca', ['--replace']);
+    reader = desk.start('orca', ['--replace']);
     await heard('Screen reader on');
 
     host = await serve(site);
@@ -224,13 +150,13 @@ before(async () => {
 
 after(async () => {
     await browser?.close();
-    host?.server.close();
+    host?.close();
     // speech-dispatcher, which Orca started, goes by its pid file; Orca, the
-    // buses and the display with their process groups.
+    // bus and the display with the desktop.
     try {
         const pid = readFileSync(
             join(
-                env.XDG_RUNTIME_DIR,
+                desk.env.XDG_RUNTIME_DIR,
                 'speech-dispatcher/pid/speech-dispatcher.pid',
             ),
             'utf8',
@@ -239,13 +165,7 @@ after(async () => {
     } catch {
         // it never started
     }
-    for (const child of children.reverse())
-        try {
-            process.kill(-child.pid, 'SIGTERM');
-        } catch {
-            // gone already
-        }
-    rmSync(work, { recursive: true, force: true });
+    await desk?.close();
 });
 
 // The prompts as speech has them, without the space at their end.

@@ -135,10 +135,7 @@ async function started() {
 const ended = [];
 after(async () => {
     await done?.();
-    for (const { server } of ended) {
-        server.close();
-        server.closeAllConnections();
-    }
+    for (const each of ended) each.cut();
 });
 
 beforeEach(async () => {

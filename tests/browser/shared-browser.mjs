@@ -24,7 +24,7 @@ import {
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, setups, sharedIn } from './browsers.mjs';
-import { patience } from './page.mjs';
+import { patience, until } from './page.mjs';
 
 const [verb, name, folder] = process.argv.slice(2);
 const engine = setups[name]?.browser;
@@ -57,18 +57,13 @@ const starts = {
         );
         browser.unref();
         writeFileSync(join(here, 'pid'), `${browser.pid}\n`);
-        // Chromium writes its port, and its address's path, once it listens.
+        // Chromium writes its port, and its address's path, once it
+        // listens, and tells of it in that file alone.
         const port = join(profile, 'DevToolsActivePort');
-        for (
-            const start = Date.now();
-            !existsSync(port) || !readFileSync(port, 'utf8').includes('\n');
-        ) {
-            if (Date.now() - start > patience)
-                throw new Error(`${engine} did not start: see ${here}/log`);
-            // Chromium tells of its port in a file alone: polled.
-            await new Promise((resolve) => setTimeout(resolve, 50));
-        }
-        const [number, path] = readFileSync(port, 'utf8').split('\n');
+        const [number, path] = await until(() => {
+            const text = existsSync(port) ? readFileSync(port, 'utf8') : '';
+            return text.includes('\n') && text.split('\n');
+        }, `${engine} did not start: see ${here}/log`);
         writeFileSync(
             join(here, 'endpoint'),
             `ws://127.0.0.1:${number}${path}`,

@@ -72,8 +72,7 @@ export const version = (folder) =>
 export const scratch = () => mkdtempSync(join(tmpdir(), 'rowsums-site-'));
 // Takes such a site away, the network to it first.
 export const drop = (own, folder) => {
-    own.server.close();
-    own.server.closeAllConnections();
+    own.cut();
     rmSync(folder, { recursive: true, force: true });
 };
 
@@ -169,8 +168,7 @@ export async function servedBy(fault, installs) {
         }, version(folder)),
         [200, false, 'text/html; charset=utf-8'],
     );
-    own.server.close();
-    own.server.closeAllConnections();
+    own.cut();
     await t.reload({ waitUntil: 'load' });
     await readmeSession(t);
     assert.match(await foot(t), /, again$/);

@@ -206,7 +206,7 @@ for (const [what, body, sentence, refused] of unstartable)
     test(`it says so in plain words: ${what}`, { page: false }, async () => {
         if (refused) allowErrors(refusal); // the policy's own report
         const broken = await serve(site, { 'index.html': { body } });
-        undo.push(() => broken.server.close());
+        undo.push(() => broken.close());
         const t = await opened(undefined, broken.origin);
         await says(t, sentence);
         assert.equal(await t.$eval('#again', (e) => e.disabled), true);

@@ -4,17 +4,15 @@
 // puppeteer's Browser and Page that the tests use.  One driver takes one
 // session, so each process starts its own, with a profile of its own; its
 // tabs are windows of that session, each call made in its tab's window.
-// It runs on a display of its own (Xvfb) and a session bus of its own
-// (dbus-run-session), so that WebKit leaves nothing running behind it: its
-// bus, its portals and its processes go with the process group.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// It runs on a desktop of its own (desktop.mjs), so that WebKit leaves
+// nothing running behind it: its bus and its processes go with it.
+import { readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Builder, Key } from 'selenium-webdriver';
-import { patience } from './page.mjs';
+import { desktop } from './desktop.mjs';
+import { patience, until } from './page.mjs';
 
 // puppeteer's names of the keys the tests press, as WebDriver's.
 const named = {
@@ -65,64 +63,51 @@ const call = (fn, args) => `
 
 // WebKit's own browser, and a puppeteer-like Browser for it.
 export async function launch() {
-    const folder = mkdtempSync(join(tmpdir(), 'rowsums-webkit-'));
-    const reports = join(folder, 'reports');
+    const desk = await desktop();
+    const reports = join(desk.work, 'reports');
     writeFileSync(reports, '');
     const port = await freePort();
-    const display = spawn(
-        'Xvfb',
-        ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-        { stdio: ['ignore', 'ignore', 'inherit', 'pipe'] },
-    );
-    const number = await new Promise((resolve, reject) => {
-        let text = '';
-        display.stdio[3].on('data', (d) => {
-            text += d;
-            if (text.includes('\n')) resolve(text.trim());
-        });
-        display.on('exit', () => reject(new Error('Xvfb did not start')));
-    });
-    const driver = spawn(
-        'dbus-run-session',
-        ['--', 'WebKitWebDriver', `--port=${port}`],
-        {
-            detached: true, // its own process group, taken away whole
-            stdio: ['ignore', 'ignore', 'inherit'],
-            env: {
-                ...process.env,
-                DISPLAY: `:${number}`,
-                // The language the tests read the page in: WebKit takes
-                // the browser's languages from the locale.
-                LANG: 'C.UTF-8',
-                LANGUAGE: 'en_US',
-                NO_AT_BRIDGE: '1', // no accessibility bus to start
-                ROWSUMS_WEBKIT_PROFILE: join(folder, 'profile'),
-                ROWSUMS_WEBKIT_REPORTS: reports,
-            },
+    const driver = desk.start('WebKitWebDriver', [`--port=${port}`], {
+        stdio: ['ignore', 'ignore', 'inherit'],
+        env: {
+            ...desk.env,
+            // The language the tests read the page in: WebKit takes the
+            // browser's languages from the locale.
+            LANG: 'C.UTF-8',
+            LANGUAGE: 'en_US',
+            NO_AT_BRIDGE: '1', // no accessibility bus to start
+            ROWSUMS_WEBKIT_PROFILE: join(desk.work, 'profile'),
+            ROWSUMS_WEBKIT_REPORTS: reports,
         },
-    );
-    const exited = new Promise((resolve) => driver.on('exit', resolve));
+    });
+    // The driver listens a moment after it starts, and says nothing of it.
     let session;
-    for (const start = Date.now(); !session;) {
-        try {
-            session = await new Builder()
-                .usingServer(`http://127.0.0.1:${port}`)
-                .withCapabilities({
-                    browserName: 'rowsums-webkit',
-                    'webkitgtk:browserOptions': {
-                        binary: fileURLToPath(
-                            new URL('webkit-browser.py', import.meta.url),
-                        ),
-                        args: ['--automation'],
-                    },
-                })
-                .build();
-        } catch (e) {
-            // The driver listens a moment after it starts: polled.
-            if (Date.now() - start > patience || driver.exitCode !== null)
-                throw e;
-            await new Promise((resolve) => setTimeout(resolve, 50));
-        }
+    try {
+        session = await until(
+            () =>
+                new Builder()
+                    .usingServer(`http://127.0.0.1:${port}`)
+                    .withCapabilities({
+                        browserName: 'rowsums-webkit',
+                        'webkitgtk:browserOptions': {
+                            binary: fileURLToPath(
+                                new URL('webkit-browser.py', import.meta.url),
+                            ),
+                            args: ['--automation'],
+                        },
+                    })
+                    .build(),
+            'a WebKitWebDriver session',
+            {
+                fatal: () =>
+                    driver.exitCode !== null
+                        ? `the driver ended (${driver.exitCode})`
+                        : undefined,
+            },
+        );
+    } catch (e) {
+        await desk.close();
+        throw e;
     }
     await session.manage().setTimeouts({ script: 4 * patience });
 
@@ -315,14 +300,7 @@ export async function launch() {
         },
         async close() {
             await session.quit().catch(() => {}); // its last window gone already
-            try {
-                process.kill(-driver.pid, 'SIGTERM');
-            } catch {
-                // gone already
-            }
-            await exited;
-            display.kill();
-            rmSync(folder, { recursive: true, force: true });
+            await desk.close();
         },
     };
 }
