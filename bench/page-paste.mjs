@@ -14,7 +14,7 @@ import {
     prompts,
     shown,
     shows,
-    tab,
+    newTab,
 } from '../tests/browser/page.mjs';
 
 const host = await serve(process.argv[2]);
@@ -51,7 +51,9 @@ async function pasted(page, n) {
 
 for (const [name, launch] of Object.entries({ chromium, firefox })) {
     const browser = await puppeteer.launch({ headless: true, ...launch() });
-    const page = await tab(browser, { viewport: { width: 1000, height: 800 } });
+    const page = await newTab(browser, {
+        viewport: { width: 1000, height: 800 },
+    });
     await page.goto(host.origin, { waitUntil: 'load' });
     const best = { 1000: Infinity, 10000: Infinity };
     for (let round = 0; round < 3; round++)

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { prompts, shows } from './page.mjs';
-import { allowErrors, site, test, browsersWord } from './setup.mjs';
+import { site, test, browsersWord } from './setup.mjs';
 import {
     kept,
     publish,
@@ -52,11 +52,11 @@ for (const [what, breaks] of breakings)
     test(
         `a broken release never installs: ${what}`,
         { page: false },
-        async () => {
+        async ({ opened, undo, allowErrors }) => {
             allowErrors(browsersWord); // the worker's refused fetches
             const folder = scratch();
             const answers = {};
-            const { t } = await kept(folder, { answers });
+            const { t } = await kept({ opened, undo }, folder, { answers });
             const old = version(folder);
             publish(folder);
             Object.assign(answers, breaks(folder));

@@ -14,7 +14,7 @@ import {
     typeText,
     typedAsCode,
 } from './page.mjs';
-import { page, test } from './setup.mjs';
+import { test } from './setup.mjs';
 import { words } from '../../web/words.js';
 
 // Each row: a first entry that holds a character which draws nothing or
@@ -35,7 +35,7 @@ const unseen = [
     ['an Arabic number sign, which draws', '\u06005', '\u06005', null],
 ];
 for (const [what, typed, echo, got] of unseen)
-    test(`shown, never obeyed: ${what}`, () =>
+    test(`shown, never obeyed: ${what}`, ({ page }) =>
         typedAsCode(page, typed, echo, got));
 
 // Where each character of the log's codes is drawn, from the left: what the
@@ -52,7 +52,9 @@ const codesDrawn = (t) =>
         ),
     );
 
-test('a code between Persian letters keeps its order in the log', async () => {
+test('a code between Persian letters keeps its order in the log', async ({
+    page,
+}) => {
     for (const language of ['en', 'fa']) {
         if (language === 'fa') await page.click('#language');
         for (const c of ['\x1b', '\x1c', '\x1d', '\x1e', '\x1f', '\x7f']) {
@@ -76,7 +78,9 @@ test('a code between Persian letters keeps its order in the log', async () => {
 // what is typed after it stands after it.
 const moves = [['End'], ['ArrowRight', 'ArrowRight', 'ArrowRight']];
 for (const move of moves)
-    test(`${move.join(', ')} passes a code at the line's end`, async () => {
+    test(`${move.join(', ')} passes a code at the line's end`, async ({
+        page,
+    }) => {
         await shows(page, prompts[0]);
         await typeText(page, '12\u200f');
         await keys(page, 'Home', ...move, '3');

@@ -7,16 +7,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { serve } from './host.mjs';
 import { prompts, readmeSession, says, shows, status } from './page.mjs';
-import {
-    allowErrors,
-    browsersWord,
-    desktop,
-    opened,
-    refusal,
-    site,
-    test,
-    undo,
-} from './setup.mjs';
+import { browsersWord, desktop, refusal, site, test } from './setup.mjs';
 import {
     heading,
     kept,
@@ -28,7 +19,7 @@ import {
 } from './sites.mjs';
 import { words } from '../../web/words.js';
 
-const page = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
+const indexOf = (folder) => readFileSync(join(folder, 'index.html'), 'utf8');
 const changedPage = words.en.changed;
 
 // Each row: what the host does to the next release, as answers: its bytes
@@ -56,33 +47,40 @@ const hosts = [
     ],
 ];
 for (const [what, fault] of hosts)
-    test(`a host that ${what}`, { ...desktop, page: false }, () =>
-        servedBy(fault, 'installs'),
+    test(
+        `a host that ${what}`,
+        { ...desktop, page: false },
+        ({ opened, undo, allowErrors }) =>
+            servedBy({ opened, undo, allowErrors }, fault, 'installs'),
     );
 
 // A first visit to a host that claims an old server's default charset: the
 // page reads the same in it, its policy's hashes hold, and it runs.
-test('a first visit served as iso-8859-1 runs', { page: false }, async () => {
-    const host = await serve(site, {
-        'index.html': { type: 'text/html; charset=iso-8859-1' },
-    });
-    undo.push(() => host.close());
-    const t = await opened(undefined, host.origin);
-    await readmeSession(t);
-});
+test(
+    'a first visit served as iso-8859-1 runs',
+    { page: false },
+    async ({ opened, undo }) => {
+        const host = await serve(site, {
+            'index.html': { type: 'text/html; charset=iso-8859-1' },
+        });
+        undo(() => host.close());
+        const t = await opened(undefined, host.origin);
+        await readmeSession(t);
+    },
+);
 
 // A host that changes every page: the page runs, and says once why it
 // will not work offline, in the page's language.
 test(
     'a host that changes the page is told of',
     { ...desktop, page: false },
-    async () => {
+    async ({ opened, undo, allowErrors }) => {
         const changing = await serve(site, {
             'index.html': {
-                body: page(site).replace('</body>', '<div>Ad</div></body>'),
+                body: indexOf(site).replace('</body>', '<div>Ad</div></body>'),
             },
         });
-        undo.push(() => changing.close());
+        undo(() => changing.close());
         const t = await opened(undefined, changing.origin);
         await says(t, changedPage);
         assert.equal(await t.$eval('#kept', (k) => k.checkVisibility()), false);
@@ -102,15 +100,15 @@ test(
 test(
     'a kept page says nothing of a changed next release',
     { ...desktop, page: false },
-    async () => {
+    async ({ opened, undo, allowErrors }) => {
         allowErrors(browsersWord); // the browser's word for the worker's refusal
         const folder = scratch();
         const answers = {};
-        const { t } = await kept(folder, { answers });
+        const { t } = await kept({ opened, undo }, folder, { answers });
         await visit(t); // kept by its worker now
         publish(folder);
         answers['index.html'] = {
-            body: page(folder).replace('</body>', '<div>Ad</div></body>'),
+            body: indexOf(folder).replace('</body>', '<div>Ad</div></body>'),
         };
         await visit(t);
         await refused(t);
@@ -125,7 +123,7 @@ test(
 test(
     'in a sandboxed frame, it runs without offline',
     { page: false },
-    async () => {
+    async ({ opened, undo, allowErrors }) => {
         allowErrors(/favicon|404/); // the framing page's own icon, which it has not
         const framing = await serve(site, {
             'frame.html': {
@@ -133,7 +131,7 @@ test(
                 body: '<iframe sandbox="allow-scripts" src="./" width="900" height="700"></iframe>',
             },
         });
-        undo.push(() => framing.close());
+        undo(() => framing.close());
         const t = await opened(undefined, `${framing.origin}frame.html`);
         const frame = await (await t.waitForSelector('iframe')).contentFrame();
         await frame.waitForFunction(
@@ -157,28 +155,34 @@ const onPage = (value) => ({
 
 // The policy sent as a header for the page alone, as README advises: the
 // page runs, and its worker keeps it for offline use.
-test('a policy header on the page holds', { page: false }, async () => {
-    const folder = scratch();
-    const { own, t } = await kept(folder, { answers: onPage(policy) });
-    own.cut();
-    await t.reload({ waitUntil: 'load' });
-    await readmeSession(t);
-    await t.close();
-});
+test(
+    'a policy header on the page holds',
+    { page: false },
+    async ({ opened, undo }) => {
+        const folder = scratch();
+        const { own, t } = await kept({ opened, undo }, folder, {
+            answers: onPage(policy),
+        });
+        own.cut();
+        await t.reload({ waitUntil: 'load' });
+        await readmeSession(t);
+        await t.close();
+    },
+);
 
 // A header left from another release refuses this one's module: the
 // visitor is told that the site's policy stopped it, not the browser.
 test(
     'a policy header of another release is told of',
     { page: false },
-    async () => {
+    async ({ opened, undo, allowErrors }) => {
         allowErrors(refusal);
         const other = policy.replace(
             /('sha256-[^']*' )'sha256-[^']*'/,
             "$1'sha256-AAAA'",
         );
         const host = await serve(site, onPage(other));
-        undo.push(() => host.close());
+        undo(() => host.close());
         const t = await opened(undefined, host.origin);
         await says(
             t,
@@ -190,25 +194,29 @@ test(
 
 // A host's policy for the whole site refuses the page's own inline script:
 // the page's own words say what may be the cause.
-test('a site-wide policy is told of', { page: false }, async () => {
-    allowErrors(refusal);
-    const host = await serve(
-        site,
-        {},
-        {
-            headers: { 'Content-Security-Policy': "default-src 'self'" },
-        },
-    );
-    undo.push(() => host.close());
-    const t = await opened(undefined, host.origin);
-    await says(
-        t,
-        'rowsums runs here with JavaScript and WebAssembly, in a current ' +
-            "Chrome, Edge, Firefox or Safari. If it does not start in one of them, the site's " +
-            'security policy may be blocking its script.',
-    );
-    await t.close();
-});
+test(
+    'a site-wide policy is told of',
+    { page: false },
+    async ({ opened, undo, allowErrors }) => {
+        allowErrors(refusal);
+        const host = await serve(
+            site,
+            {},
+            {
+                headers: { 'Content-Security-Policy': "default-src 'self'" },
+            },
+        );
+        undo(() => host.close());
+        const t = await opened(undefined, host.origin);
+        await says(
+            t,
+            'rowsums runs here with JavaScript and WebAssembly, in a current ' +
+                "Chrome, Edge, Firefox or Safari. If it does not start in one of them, the site's " +
+                'security policy may be blocking its script.',
+        );
+        await t.close();
+    },
+);
 
 // The page's bytes cross once, however the visitor came and whatever the
 // host does to its validator: the worker keeps the copy the browser has.
@@ -223,9 +231,9 @@ for (const [what, how] of once)
     test(
         `the page crosses once: ${what}`,
         { ...desktop, page: false },
-        async () => {
+        async ({ opened, undo }) => {
             const folder = scratch();
-            const { own, t } = await kept(folder, how);
+            const { own, t } = await kept({ opened, undo }, folder, how);
             const pages = own.sent.filter((a) => a.name === 'index.html');
             const bytes = pages.reduce((sum, a) => sum + a.bytes, 0);
             assert.ok(

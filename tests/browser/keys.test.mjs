@@ -12,9 +12,9 @@ import {
     shows,
     status,
 } from './page.mjs';
-import { desktop, page, test } from './setup.mjs';
+import { desktop, test } from './setup.mjs';
 
-test('Ctrl-D by its place: a Persian layout', async () => {
+test('Ctrl-D by its place: a Persian layout', async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '4', 'Enter');
     await shows(page, `${prompts[0]}4\n${prompts[1]}`);
@@ -23,7 +23,7 @@ test('Ctrl-D by its place: a Persian layout', async () => {
     await exited(page, 1);
 });
 
-test('Ctrl-C by its place: a Russian layout', async () => {
+test('Ctrl-C by its place: a Russian layout', async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '5');
     await dispatchKeydown(page, { key: '\u0441', code: 'KeyC' });
@@ -35,7 +35,9 @@ test('Ctrl-C by its place: a Russian layout', async () => {
 // input method: on an empty line, neither ends the input nor stops
 // the program.
 for (const letter of ['C', 'D'])
-    test(`Ctrl-${letter} does nothing during a composition`, async () => {
+    test(`Ctrl-${letter} does nothing during a composition`, async ({
+        page,
+    }) => {
         await shows(page, prompts[0]);
         await keys(page, '6', 'Enter');
         await shows(page, `${prompts[0]}6\n${prompts[1]}`);
@@ -49,7 +51,7 @@ for (const letter of ['C', 'D'])
         assert.equal(await status(page), '');
     });
 
-test("a phone keyboard's line break hands the line over", async () => {
+test("a phone keyboard's line break hands the line over", async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '8');
     await page.$eval('#entry', (e) => {
@@ -70,7 +72,7 @@ test("a phone keyboard's line break hands the line over", async () => {
     await shows(page, `${prompts[0]}8\n${prompts[1]}`);
 });
 
-test('Ctrl-C on text selected in the line copies it', async () => {
+test('Ctrl-C on text selected in the line copies it', async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '123');
     await page.$eval('#entry', (e) =>
@@ -87,7 +89,7 @@ test('Ctrl-C on text selected in the line copies it', async () => {
 test(
     'Ctrl-C with text selected copies, and the program goes on',
     desktop,
-    async () => {
+    async ({ page }) => {
         await shows(page, prompts[0]);
         await page.$eval('#log .stdout', (span) =>
             window.getSelection().selectAllChildren(span),

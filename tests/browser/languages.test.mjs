@@ -14,28 +14,22 @@ import {
     typeText,
     violations,
 } from './page.mjs';
-import {
-    host,
-    keepScreenshot,
-    name,
-    opened,
-    page,
-    setup,
-    site,
-    test,
-    undo,
-    viewport,
-} from './setup.mjs';
+import { keepScreenshot, name, setup, site, test, viewport } from './setup.mjs';
 import { builtPage } from './sites.mjs';
 import { words } from '../../web/words.js';
 
 const { en, fa } = words;
 
-// The page in the browser's languages: a tab whose browser asks
+// The page in the browser's languages: a tab of the test's (its host and
+// opened) whose browser asks
 // for these, and whose storage, if refused, throws.  It notes, in
 // window.built, the order in which the page's language was set and
 // its body begun.
-const inLanguages = (languages, { refused, url = host.origin } = {}) =>
+const inLanguages = (
+    { host, opened },
+    languages,
+    { refused, url = host.origin } = {},
+) =>
     opened(
         (list, noStorage) => {
             Object.defineProperty(navigator, 'languages', {
@@ -96,8 +90,8 @@ for (const [languages, shaped] of [
     test(
         `the page's language: ${languages.join(', ')}`,
         { page: false },
-        async () => {
-            const t = await inLanguages(languages);
+        async ({ host, opened }) => {
+            const t = await inLanguages({ host, opened }, languages);
             await shows(t, prompts[0]);
             assert.deepEqual(await shape(t), shaped);
             // Chosen before the body is begun, so before anything
@@ -113,8 +107,8 @@ for (const [languages, shaped] of [
 test(
     'in Persian: the README session, its status, axe',
     { page: false },
-    async () => {
-        const t = await inLanguages(['fa-IR']);
+    async ({ host, opened }) => {
+        const t = await inLanguages({ host, opened }, ['fa-IR']);
         await shows(t, prompts[0]);
         assert.equal(await t.title(), 'rowsums: مجموع سطرهای ماتریس ۲×۲');
         assert.deepEqual(await violations(t), []);
@@ -159,13 +153,17 @@ const persianStatus = [
     ['a large paste', (t) => paste(t, `${'\n'.repeat(11)}5`), fa.pasted(11)],
 ];
 for (const [what, act, sentence] of persianStatus)
-    test(`in Persian, the status: ${what}`, { page: false }, async () => {
-        const t = await inLanguages(['fa']);
-        await shows(t, prompts[0]);
-        await act(t);
-        await says(t, sentence);
-        await t.close();
-    });
+    test(
+        `in Persian, the status: ${what}`,
+        { page: false },
+        async ({ host, opened }) => {
+            const t = await inLanguages({ host, opened }, ['fa']);
+            await shows(t, prompts[0]);
+            await act(t);
+            await says(t, sentence);
+            await t.close();
+        },
+    );
 
 // Each row: a first entry that holds what rowsums does not read as part of
 // a number, the hint's kind, and the entry that fails.  On the smallest
@@ -197,8 +195,8 @@ for (const language of ['en', 'fa'])
         test(
             `in ${language}, a hint before Enter: ${what}`,
             { page: false },
-            async () => {
-                const t = await inLanguages([language]);
+            async ({ host, opened }) => {
+                const t = await inLanguages({ host, opened }, [language]);
                 await t.setViewport({ ...viewport, width: 320, height: 568 });
                 await shows(t, prompts[0]);
                 await typeText(t, typed);
@@ -219,7 +217,7 @@ for (const language of ['en', 'fa'])
         );
 
 // A hint goes with what it told of, and the next run starts without one.
-test('a hint goes when its character does', async () => {
+test('a hint goes when its character does', async ({ page }) => {
     await shows(page, prompts[0]);
     await typeText(page, '12\u200f');
     assert.equal((await hinted(page)).length, 1);
@@ -238,7 +236,9 @@ test('a hint goes when its character does', async () => {
 
 // Good entries bring no hint, however they are signed and spaced; a hint
 // is told again in the language the page is switched to.
-test('a hint for what is no number alone, in the language shown', async () => {
+test('a hint for what is no number alone, in the language shown', async ({
+    page,
+}) => {
     await shows(page, prompts[0]);
     for (const good of ['-5', '+5', ' \t12 ', '1 -2']) {
         await typeText(page, good);
@@ -296,7 +296,7 @@ async function commasInPlace(t) {
 test(
     'in Persian, a page whose script never ran says so',
     { page: false },
-    async () => {
+    async ({ host, opened, undo }) => {
         const broken = await serve(site, {
             'index.html': {
                 body: builtPage().replace(
@@ -305,8 +305,10 @@ test(
                 ),
             },
         });
-        undo.push(() => broken.close());
-        const t = await inLanguages(['fa-IR'], { url: broken.origin });
+        undo(() => broken.close());
+        const t = await inLanguages({ host, opened }, ['fa-IR'], {
+            url: broken.origin,
+        });
         await says(
             t,
             'rowsums راه‌اندازی نشد: مرورگر اسکریپت این صفحه را اجرا نکرد.',
@@ -316,26 +318,30 @@ test(
     },
 );
 
-test('in Persian, a failed start says so', { page: false }, async () => {
-    const t = await opened(() => {
-        Object.defineProperty(navigator, 'languages', {
-            get: () => ['fa'],
+test(
+    'in Persian, a failed start says so',
+    { page: false },
+    async ({ opened }) => {
+        const t = await opened(() => {
+            Object.defineProperty(navigator, 'languages', {
+                get: () => ['fa'],
+            });
+            delete globalThis.WebAssembly;
         });
-        delete globalThis.WebAssembly;
-    });
-    await says(t, fa.noWebAssembly);
-    await commasInPlace(t);
-    // In the first screen of the smallest phone.
-    await t.setViewport({ ...viewport, width: 320, height: 568 });
-    const box = await t.$eval('#status', (e) =>
-        e.getBoundingClientRect().toJSON(),
-    );
-    assert.ok(
-        box.top >= 0 && box.bottom <= 568,
-        `at ${box.top}..${box.bottom}`,
-    );
-    await t.close();
-});
+        await says(t, fa.noWebAssembly);
+        await commasInPlace(t);
+        // In the first screen of the smallest phone.
+        await t.setViewport({ ...viewport, width: 320, height: 568 });
+        const box = await t.$eval('#status', (e) =>
+            e.getBoundingClientRect().toJSON(),
+        );
+        assert.ok(
+            box.top >= 0 && box.bottom <= 568,
+            `at ${box.top}..${box.bottom}`,
+        );
+        await t.close();
+    },
+);
 
 // The switch: at once, both ways, in the middle of a run that it
 // leaves alone; remembered, or where storage is refused, for the
@@ -344,8 +350,10 @@ for (const refused of [false, true])
     test(
         `the switch of language${refused ? ', storage refused' : ''}`,
         { page: false },
-        async () => {
-            const t = await inLanguages(['fa-IR'], { refused });
+        async ({ host, opened }) => {
+            const t = await inLanguages({ host, opened }, ['fa-IR'], {
+                refused,
+            });
             await shows(t, prompts[0]);
             await keys(t, '4', 'Enter');
             assert.equal(
@@ -394,7 +402,7 @@ for (const [how, noWord, expected] of markings)
     test(
         `standard error's mark in the page's language, ${how}`,
         { page: false },
-        async () => {
+        async ({ host, opened }) => {
             const t = await opened(
                 (unsupported) => {
                     Object.defineProperty(navigator, 'languages', {
@@ -431,43 +439,47 @@ for (const [how, noWord, expected] of markings)
 // The key to what the program says, folded at first, opened by its
 // summary: in the page's language, with each exit status's meaning, and
 // after a switch in the other; axe finds nothing in it.
-test('the key, in either language', { page: false }, async () => {
-    const t = await inLanguages(['fa']);
-    await shows(t, prompts[0]);
-    assert.equal(await t.$eval('#key', (d) => d.open), false);
-    await t.click('#key > summary');
-    const key = () =>
-        t.evaluate(() => ({
-            open: document.getElementById('key').open,
-            shown: [...document.querySelectorAll('#key > div')]
-                .filter((d) => d.checkVisibility())
-                .map((d) => d.lang),
-            statuses: [...document.querySelectorAll('#statuses li')].map(
-                (li) => li.textContent,
-            ),
-            manual: [...document.querySelectorAll('#key a')]
-                .filter((a) => a.checkVisibility())
-                .map((a) => a.getAttribute('href')),
-        }));
-    const statuses = (w) => [0, 1, 130].map((code) => w.exit(code));
-    assert.deepEqual(await key(), {
-        open: true,
-        shown: ['fa'],
-        statuses: statuses(fa),
-        manual: ['manual.html'],
-    });
-    assert.deepEqual(await violations(t), []);
-    assert.deepEqual(await backwards(t), []);
-    await t.click('#language');
-    assert.deepEqual(await key(), {
-        open: true,
-        shown: ['en'],
-        statuses: statuses(en),
-        manual: ['manual.html'],
-    });
-    assert.deepEqual(await backwards(t), []);
-    await t.close();
-});
+test(
+    'the key, in either language',
+    { page: false },
+    async ({ host, opened }) => {
+        const t = await inLanguages({ host, opened }, ['fa']);
+        await shows(t, prompts[0]);
+        assert.equal(await t.$eval('#key', (d) => d.open), false);
+        await t.click('#key > summary');
+        const key = () =>
+            t.evaluate(() => ({
+                open: document.getElementById('key').open,
+                shown: [...document.querySelectorAll('#key > div')]
+                    .filter((d) => d.checkVisibility())
+                    .map((d) => d.lang),
+                statuses: [...document.querySelectorAll('#statuses li')].map(
+                    (li) => li.textContent,
+                ),
+                manual: [...document.querySelectorAll('#key a')]
+                    .filter((a) => a.checkVisibility())
+                    .map((a) => a.getAttribute('href')),
+            }));
+        const statuses = (w) => [0, 1, 130].map((code) => w.exit(code));
+        assert.deepEqual(await key(), {
+            open: true,
+            shown: ['fa'],
+            statuses: statuses(fa),
+            manual: ['manual.html'],
+        });
+        assert.deepEqual(await violations(t), []);
+        assert.deepEqual(await backwards(t), []);
+        await t.click('#language');
+        assert.deepEqual(await key(), {
+            open: true,
+            shown: ['en'],
+            statuses: statuses(en),
+            manual: ['manual.html'],
+        });
+        assert.deepEqual(await backwards(t), []);
+        await t.close();
+    },
+);
 
 // The program's texts in the key that tab t shows, drawn other than left
 // to right, as the program writes them: those whose last character does

@@ -62,6 +62,9 @@ const hosts = [
     ],
 ];
 for (const [what, fault] of hosts)
-    test(`a host that ${what}, then is mended`, { page: false }, () =>
-        servedBy(fault),
+    test(
+        `a host that ${what}, then is mended`,
+        { page: false },
+        ({ opened, undo, allowErrors }) =>
+            servedBy({ opened, undo, allowErrors }, fault),
     );

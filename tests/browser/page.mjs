@@ -66,7 +66,7 @@ export const firstThenEnd = (echo, a) =>
 // raise, log as an error or find against their policy goes into errors;
 // world, a function, runs with args in each of its documents before their
 // scripts.
-export async function tab(
+export async function newTab(
     browser,
     { viewport, errors, world, args = [] } = {},
 ) {

@@ -15,13 +15,13 @@ import {
     shows,
     status,
 } from './page.mjs';
-import { desktop, page, test } from './setup.mjs';
+import { desktop, test } from './setup.mjs';
 import { words } from '../../web/words.js';
 
 test(
     'pasted lines are handed over as typed, tabs as whitespace',
     desktop,
-    async () => {
+    async ({ page }) => {
         await shows(page, prompts[0]);
         await paste(page, '1\t2\n3\t4\n');
         await shows(
@@ -33,55 +33,65 @@ test(
     },
 );
 
-test('a paste without a line end stays in the line', desktop, async () => {
-    await shows(page, prompts[0]);
-    await keys(page, '9');
-    await paste(page, '12');
-    await keys(page, 'Home', 'Delete', 'End', '3', 'Enter');
-    await shows(page, `${prompts[0]}123\n${prompts[1]}`);
-    await ctrl(page, 'KeyD');
-    await shows(page, firstThenEnd('123', 123));
-});
+test(
+    'a paste without a line end stays in the line',
+    desktop,
+    async ({ page }) => {
+        await shows(page, prompts[0]);
+        await keys(page, '9');
+        await paste(page, '12');
+        await keys(page, 'Home', 'Delete', 'End', '3', 'Enter');
+        await shows(page, `${prompts[0]}123\n${prompts[1]}`);
+        await ctrl(page, 'KeyD');
+        await shows(page, firstThenEnd('123', 123));
+    },
+);
 
-test('control characters are shown, never obeyed', desktop, async () => {
-    await shows(page, prompts[0]);
-    await paste(
-        page,
-        '\u009b2J\x1b]8;;http://example.com/\x07link\x1b]8;;\x07 \x1b[31m5\n',
-    );
-    const echo = 'M-^[2J^[]8;;http://example.com/^Glink^[]8;;^G ^[[31m5';
-    await shows(
-        page,
-        `${prompts[0]}${echo}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
-            shown([0, 0, 0, 0], 0, 0) +
-            failed(1, 1, notInt),
-    );
-    await exited(page, 1);
-    // Nothing but the text, the spans that colour its streams, those that
-    // keep each code in order, the line ends with what hides them from
-    // speech, and standard error's mark.
-    assert.deepEqual(
-        await page.$$eval('#log *', (elements) =>
+test(
+    'control characters are shown, never obeyed',
+    desktop,
+    async ({ page }) => {
+        await shows(page, prompts[0]);
+        await paste(
+            page,
+            '\u009b2J\x1b]8;;http://example.com/\x07link\x1b]8;;\x07 \x1b[31m5\n',
+        );
+        const echo = 'M-^[2J^[]8;;http://example.com/^Glink^[]8;;^G ^[[31m5';
+        await shows(
+            page,
+            `${prompts[0]}${echo}\n${prompts[1]}${prompts[2]}${prompts[3]}` +
+                shown([0, 0, 0, 0], 0, 0) +
+                failed(1, 1, notInt),
+        );
+        await exited(page, 1);
+        // Nothing but the text, the spans that colour its streams, those that
+        // keep each code in order, the line ends with what hides them from
+        // speech, and standard error's mark.
+        assert.deepEqual(
+            await page.$$eval('#log *', (elements) =>
+                [
+                    ...new Set(
+                        elements.map((e) => `${e.tagName} ${e.className}`),
+                    ),
+                ].sort(),
+            ),
             [
-                ...new Set(elements.map((e) => `${e.tagName} ${e.className}`)),
-            ].sort(),
-        ),
-        [
-            'DIV ',
-            'DIV stderr',
-            'SPAN ',
-            'SPAN code',
-            'SPAN eol',
-            'SPAN mark',
-            'SPAN stderr',
-            'SPAN stdout',
-            'SPAN typed',
-        ],
-    );
-});
+                'DIV ',
+                'DIV stderr',
+                'SPAN ',
+                'SPAN code',
+                'SPAN eol',
+                'SPAN mark',
+                'SPAN stderr',
+                'SPAN stdout',
+                'SPAN typed',
+            ],
+        );
+    },
+);
 
 // After a paste of one long line, the caret is on the screen.
-test('a long paste leaves the caret in sight', async () => {
+test('a long paste leaves the caret in sight', async ({ page }) => {
     await shows(page, prompts[0]);
     await paste(page, `${'0'.repeat(20000)}7`);
     await page.evaluate(
@@ -103,7 +113,7 @@ test('a long paste leaves the caret in sight', async () => {
 test(
     'a pasted Windows line end hands over its line, no CR',
     desktop,
-    async () => {
+    async ({ page }) => {
         await shows(page, prompts[0]);
         // As a paste event where the engine lets a page make one
         // with data (Chromium), else as the input it then makes.
@@ -138,7 +148,7 @@ test(
 // More than ten lines are not read out one by one: the status says
 // how many came, and the screen reader hears that instead.  (Blank
 // lines, so that the program is still waiting after them.)
-test('a large paste is told in the status', async () => {
+test('a large paste is told in the status', async ({ page }) => {
     const lines = `${'\n'.repeat(11)}5\n`;
     await shows(page, prompts[0]);
     await paste(page, lines);
@@ -150,7 +160,7 @@ test('a large paste is told in the status', async () => {
     );
 });
 
-test('a multi-line paste keeps what is around the caret', async () => {
+test('a multi-line paste keeps what is around the caret', async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '73', 'ArrowLeft');
     await paste(page, '1\n5');

@@ -17,7 +17,7 @@ import {
     typeText,
     violations,
 } from './page.mjs';
-import { chrome, desktop, opened, page, test, viewport } from './setup.mjs';
+import { chrome, desktop, test, viewport } from './setup.mjs';
 
 // Each row: a line, a style of the reader's own (WCAG 1.4.12's text
 // spacing) and what follows the prompts once the input has ended.
@@ -60,7 +60,7 @@ const lines = [
     ],
 ];
 for (const [what, typed, style, rest] of lines)
-    test(`the whole line in sight: ${what}`, async () => {
+    test(`the whole line in sight: ${what}`, async ({ page }) => {
         await shows(page, prompts[0]);
         if (style) await page.evaluate(style);
         await typeText(page, typed);
@@ -92,7 +92,7 @@ for (const [what, typed, style, rest] of lines)
 test(
     'Tab and Shift+Tab move in and out of the terminal, visibly',
     desktop,
-    async () => {
+    async ({ page }) => {
         await shows(page, prompts[0]);
         const ring = (selector) =>
             page.$eval(selector, (e) => getComputedStyle(e).outlineStyle);
@@ -118,7 +118,9 @@ test(
     },
 );
 
-test('a screen reader gets the whole dialogue, and axe finds nothing', async () => {
+test('a screen reader gets the whole dialogue, and axe finds nothing', async ({
+    page,
+}) => {
     await shows(page, prompts[0]);
     assert.deepEqual(await violations(page), []);
     await keys(page, '5', 'Enter', 'x', 'Enter');
@@ -159,7 +161,7 @@ test('a screen reader gets the whole dialogue, and axe finds nothing', async () 
 // line is a live region, and the line being typed is set apart from
 // its prompt's direction and drawn in a colour that stands out on
 // the terminal's (WCAG's 4.5 to 1).
-test('the status is heard, the line being typed seen', async () => {
+test('the status is heard, the line being typed seen', async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '7');
     const seen = await page.evaluate(() => {
@@ -198,7 +200,7 @@ test('the status is heard, the line being typed seen', async () => {
 test(
     'on a phone: no sideways scrolling, long lines wrap, the line stays in sight',
     { screen: 'phone' },
-    async () => {
+    async ({ page }) => {
         await shows(page, prompts[0]);
         await page.evaluate(() => document.activeElement.blur());
         await page.touchscreen.tap(
@@ -268,7 +270,7 @@ const promptLines = (t, prompted) =>
     }, prompted);
 
 // The page in a tab of its own, in a browser that asks for language.
-const inLanguage = (language) =>
+const inLanguage = (opened, language) =>
     opened(
         (l) =>
             Object.defineProperty(navigator, 'languages', { get: () => [l] }),
@@ -281,9 +283,9 @@ const inLanguage = (language) =>
 test(
     'on a phone, a prompt is one line',
     { ...desktop, page: false },
-    async () => {
+    async ({ opened }) => {
         for (const language of ['en', 'fa']) {
-            const t = await inLanguage(language);
+            const t = await inLanguage(opened, language);
             for (const [width, height, alone] of [
                 [360, 740, false],
                 [320, 568, true],
@@ -311,31 +313,35 @@ test(
 );
 
 // A key's name never splits across lines, whatever the width.
-test('key names are never split', { ...desktop, page: false }, async () => {
-    for (const language of ['en', 'fa']) {
-        const t = await inLanguage(language);
-        for (let width = 320; width <= 420; width += 4) {
-            await t.setViewport({ width, height: 700 });
-            const split = await t.evaluate(() => {
-                const header = [...document.querySelectorAll('header p')].find(
-                    (p) => p.checkVisibility(),
+test(
+    'key names are never split',
+    { ...desktop, page: false },
+    async ({ opened }) => {
+        for (const language of ['en', 'fa']) {
+            const t = await inLanguage(opened, language);
+            for (let width = 320; width <= 420; width += 4) {
+                await t.setViewport({ width, height: 700 });
+                const split = await t.evaluate(() => {
+                    const header = [
+                        ...document.querySelectorAll('header p'),
+                    ].find((p) => p.checkVisibility());
+                    const named = [...header.querySelectorAll('kbd')];
+                    const loose = header.textContent.split('Ctrl').length - 1;
+                    return {
+                        keys: named.length,
+                        loose: loose - named.length,
+                        split: named
+                            .filter((k) => k.getClientRects().length > 1)
+                            .map((k) => k.textContent),
+                    };
+                });
+                assert.deepEqual(
+                    split,
+                    { keys: 2, loose: 0, split: [] },
+                    `${language} at ${width} px`,
                 );
-                const named = [...header.querySelectorAll('kbd')];
-                const loose = header.textContent.split('Ctrl').length - 1;
-                return {
-                    keys: named.length,
-                    loose: loose - named.length,
-                    split: named
-                        .filter((k) => k.getClientRects().length > 1)
-                        .map((k) => k.textContent),
-                };
-            });
-            assert.deepEqual(
-                split,
-                { keys: 2, loose: 0, split: [] },
-                `${language} at ${width} px`,
-            );
+            }
+            await t.close();
         }
-        await t.close();
-    }
-});
+    },
+);

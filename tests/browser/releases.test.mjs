@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { execFileSync } from 'node:child_process';
 import { prompts, shows } from './page.mjs';
-import { desktop, site, test, undo } from './setup.mjs';
+import { desktop, site, test } from './setup.mjs';
 import {
     builtPage,
     cachedAlone,
@@ -29,9 +29,9 @@ import {
 test(
     'a new release reaches the second load, whole',
     { page: false },
-    async () => {
+    async ({ opened, undo }) => {
         const folder = scratch();
-        const { t } = await kept(folder);
+        const { t } = await kept({ opened, undo }, folder);
         assert.equal(await heading(t), 'rowsums');
         publish(folder);
         // The first load after it is the old release throughout; the new
@@ -57,14 +57,14 @@ test(
 test(
     'a new release installs behind an ETag that never changes',
     { page: false },
-    async () => {
+    async ({ opened, undo }) => {
         const folder = scratch();
         const answers = Object.fromEntries(
             readdirSync(site)
                 .filter((f) => f !== 'sw.js')
                 .map((f) => [f, { etag: '"same"' }]),
         );
-        const { t } = await kept(folder, { answers });
+        const { t } = await kept({ opened, undo }, folder, { answers });
         publish(folder);
         await arrives(t, folder);
         await t.close();
@@ -80,9 +80,9 @@ const held = () => {
 test(
     'a release is looked for without waiting on register()',
     { page: false },
-    async () => {
+    async ({ opened, undo }) => {
         const folder = scratch();
-        const { t } = await kept(folder);
+        const { t } = await kept({ opened, undo }, folder);
         await t.evaluateOnNewDocument(held);
         publish(folder);
         await arrives(t, folder);
@@ -92,10 +92,10 @@ test(
 test(
     'a release is looked for when the browser is back online',
     { page: false },
-    async () => {
+    async ({ opened, undo }) => {
         const folder = scratch();
         const answers = {};
-        const { t } = await kept(folder, { answers });
+        const { t } = await kept({ opened, undo }, folder, { answers });
         await t.evaluateOnNewDocument(held);
         answers['sw.js'] = { status: 503 }; // no host for the visit's look
         await visit(t);
@@ -113,9 +113,9 @@ test(
 test(
     'a new release is kept as the host has it now',
     { ...desktop, page: false },
-    async () => {
+    async ({ opened, undo }) => {
         const folder = scratch();
-        const { t } = await kept(folder, {
+        const { t } = await kept({ opened, undo }, folder, {
             served: { headers: { 'Cache-Control': 'max-age=3600' } },
         });
         publish(folder);
@@ -140,9 +140,9 @@ test(
 test(
     'a new release waits until the page lets it take over',
     { ...desktop, page: false },
-    async () => {
+    async ({ opened, undo }) => {
         const folder = scratch();
-        const { t } = await kept(folder);
+        const { t } = await kept({ opened, undo }, folder);
         const old = version(folder);
         publish(folder);
         // This load never says it: its word is lost on the way.
@@ -201,10 +201,10 @@ test(
         page: false,
         skip: !hasBefore && `no git history with ${sixFiles} here`,
     },
-    async () => {
+    async ({ opened, undo }) => {
         const folder = scratch();
         const old = mkdtempSync(join(tmpdir(), 'rowsums-before-'));
-        undo.push(() => rmSync(old, { recursive: true, force: true }));
+        undo(() => rmSync(old, { recursive: true, force: true }));
         const show = (f) =>
             execFileSync('git', ['-C', root, 'show', `${sixFiles}:web/${f}`]);
         const names = [
@@ -252,7 +252,7 @@ test(
             '-P',
             join(old, 'precache.cmake'),
         ]);
-        const { t } = await kept(folder, { from: old });
+        const { t } = await kept({ opened, undo }, folder, { from: old });
         // Today's release is published.
         rmSync(folder, { recursive: true, force: true });
         cpSync(site, folder, { recursive: true });

@@ -17,20 +17,11 @@ import {
     shows,
     status,
 } from './page.mjs';
-import {
-    desktop,
-    host,
-    keepScreenshot,
-    name,
-    opened,
-    page,
-    site,
-    test,
-} from './setup.mjs';
+import { desktop, keepScreenshot, name, site, test } from './setup.mjs';
 import { foot } from './sites.mjs';
 import { words } from '../../web/words.js';
 
-test('the README session, typed key by key', async () => {
+test('the README session, typed key by key', async ({ page, host }) => {
     await readmeSession(page);
     await keepScreenshot(page, `${name}.png`);
     // Which release it is, as the changelog's top entry names it.
@@ -97,7 +88,7 @@ for (const [what, browsers, takeAway, there] of without)
     test(
         `the README session without ${what}`,
         { ...desktop, page: false, browser: browsers },
-        async () => {
+        async ({ opened }) => {
             const t = await opened(takeAway);
             assert.equal(await t.evaluate(there), false);
             await readmeSession(t);
@@ -105,13 +96,13 @@ for (const [what, browsers, takeAway, there] of without)
         },
     );
 
-test('opened as a file, it runs', { page: false }, async () => {
+test('opened as a file, it runs', { page: false }, async ({ opened }) => {
     const t = await opened(undefined, `file://${site}/index.html`);
     await readmeSession(t);
     await t.close();
 });
 
-test('once the program has ended, the line takes nothing', async () => {
+test('once the program has ended, the line takes nothing', async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '1', 'Enter');
     await ctrl(page, 'KeyD');
@@ -122,7 +113,7 @@ test('once the program has ended, the line takes nothing', async () => {
     assert.equal(await page.$eval('#entry', (e) => e.isContentEditable), false);
 });
 
-test('a run that fails says so', { page: false }, async () => {
+test('a run that fails says so', { page: false }, async ({ opened }) => {
     const t = await opened(() => {
         const instantiate = WebAssembly.instantiate;
         WebAssembly.instantiate = async (...args) => {
@@ -145,20 +136,20 @@ test('a run that fails says so', { page: false }, async () => {
 // The ways to end the input on an empty line, each handing over no
 // more than was entered.
 const enders = {
-    'Ctrl-D': () => ctrl(page, 'KeyD'),
-    '"End input"': () => page.click('#end'),
+    'Ctrl-D': (page) => ctrl(page, 'KeyD'),
+    '"End input"': (page) => page.click('#end'),
 };
 for (const [how, end] of Object.entries(enders))
-    test(`${how} on an empty line ends the input`, async () => {
+    test(`${how} on an empty line ends the input`, async ({ page }) => {
         await shows(page, prompts[0]);
         await keys(page, '4', 'Enter');
         await shows(page, `${prompts[0]}4\n${prompts[1]}`);
-        await end();
+        await end(page);
         await shows(page, firstThenEnd('4', 4));
         await exited(page, 1);
     });
 
-test('Ctrl-D after a partial line hands it over', desktop, async () => {
+test('Ctrl-D after a partial line hands it over', desktop, async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '8');
     await ctrl(page, 'KeyD');
@@ -173,7 +164,7 @@ test('Ctrl-D after a partial line hands it over', desktop, async () => {
     );
 });
 
-test('Ctrl-C stops the program: ^C and exit status 130', async () => {
+test('Ctrl-C stops the program: ^C and exit status 130', async ({ page }) => {
     await shows(page, prompts[0]);
     await keys(page, '3', 'Enter', '5');
     await shows(page, `${prompts[0]}3\n${prompts[1]}5`);
@@ -186,13 +177,13 @@ test('Ctrl-C stops the program: ^C and exit status 130', async () => {
 // line focused, and what is typed at once is not lost, even from a
 // phone's keyboard, which sends text without key events.
 const presses = {
-    click: () => page.click('#again'),
-    'double click': () => page.click('#again', { count: 2 }),
-    Enter: async () => {
+    click: (page) => page.click('#again'),
+    'double click': (page) => page.click('#again', { count: 2 }),
+    Enter: async (page) => {
         await page.focus('#again');
         await page.keyboard.press('Enter');
     },
-    Space: async () => {
+    Space: async (page) => {
         await page.focus('#again');
         await page.keyboard.press(' ');
     },
@@ -201,12 +192,12 @@ for (const [how, press] of Object.entries(presses))
     test(
         `"Run it again" by ${how}`,
         how === 'click' ? {} : desktop,
-        async () => {
+        async ({ page }) => {
             await shows(page, prompts[0]);
             await keys(page, '1', 'Enter');
             await ctrl(page, 'KeyD');
             await exited(page, 1);
-            await press();
+            await press(page);
             await page.keyboard.sendCharacter('3');
             await keys(page, 'Enter');
             await shows(page, `${prompts[0]}3\n${prompts[1]}`);

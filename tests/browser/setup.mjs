@@ -1,30 +1,41 @@
-// Where a browser test file runs, and what each of its tests starts from.
-// ROWSUMS_ENGINE names one set-up of setups.json (chromium when
-// unset), ROWSUMS_SITE the built site's folder.  The file's browser (or,
-// for several files in one process, theirs) is started once, with a tab;
-// each test then has the site served at an origin of its own (so its own
+// Where a browser test file runs, and what each of its tests is given.
+// ROWSUMS_ENGINE names one set-up of setups.json (chromium when unset),
+// ROWSUMS_SITE the built site's folder.  The file's browser (or, for
+// several files in one process, theirs) is started once, with a tab; each
+// test then has the site served at an origin of its own (so its own
 // storage, worker and caches, all of which a browser keys by origin: no
-// test meets what another left), open in that tab, `page`.  An origin
-// costs a page load; a browser context of its own would cost three or
-// four, so a context is the process's, in a Chromium that processes share.
-// Whatever a tab raises, logs as an error or finds against its policy fails
-// the test.
+// test meets what another left), open in that tab.  An origin costs a page
+// load; a browser context of its own would cost three or four, so a
+// context is the process's, in a Chromium that processes share.  Whatever
+// a tab raises, logs as an error or finds against its policy fails the
+// test.
 //
 // test(name, [where], fn) registers a test for the set-ups that where
 // admits: each of its fields (browser, screen) names the set-up's value, or
 // a list of them; no where is every set-up.  skip, in where, skips it with
 // the reason; page: false, a test that opens the site in tabs of its own
-// alone, and for which page stays blank.
+// alone, and for which page stays blank.  fn gets the test's fixtures,
+// made before it and ended after it, however it ends:
+//   page        the tab most tests use, the site open in it
+//   host        the site, served at this test's own origin (host.mjs)
+//   tab(world, args, within), opened(world, url, args, within)
+//               tabs of the test's own beside page (below)
+//   undo(step)  a step to undo once the test has ended, the last first
+//   allowErrors(pattern)  errors the test expects, whenever they come
+//   launched(prefs)       a browser of the set-up's own (below)
+//   profile     the browser's own profile, which Chrome installs a page
+//               from; a context of its own is an incognito one
+// and node's test context after them.
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, afterEach, beforeEach, test as nodeTest } from 'node:test';
+import { after, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { chromium, firefox, setups, sharedIn } from './browsers.mjs';
 import { serve } from './host.mjs';
 import * as webkitDriven from './webkit.mjs';
-import { patience, tab as newTab, takeTurnsAtClipboard } from './page.mjs';
+import { newTab, patience, takeTurnsAtClipboard } from './page.mjs';
 
 export const site = process.env.ROWSUMS_SITE;
 export const name = process.env.ROWSUMS_ENGINE ?? 'chromium';
@@ -60,16 +71,9 @@ export async function keepScreenshot(t, file) {
 // The desktop browsers, for where.
 export const desktop = { screen: 'desktop' };
 
-export let browser; // this file's, or its context in a shared one
-// The browser's own profile, which Chrome installs a page from; a context
-// of its own is an incognito one, which it installs nothing from.
-export let profile;
-export let host; // the site, served at this test's own origin
-export let page; // the tab most tests use, the site open in it
-const tabs = []; // the tabs this test opened beside it
-export const errors = []; // what this test's tabs raised
-// Steps a test set up beside its tab, undone however it ends.
-export const undo = [];
+// This file's browser, or its context in a shared one, and the profile
+// and tab the tests share, once the first test has started them.
+let browser, profile, page;
 
 // Where shared-browser.mjs left this set-up's browser, if it did.
 const shared = process.env.ROWSUMS_BROWSERS
@@ -79,7 +83,7 @@ const shared = process.env.ROWSUMS_BROWSERS
 // A browser of the set-up's own, with prefs beside its own; a Firefox
 // starts from a copy of the shared profile, if there is one.  close() ends
 // it, and takes that copy away.
-export async function launched(prefs = {}) {
+async function launched(prefs = {}) {
     const options = { headless: true, timeout: patience, ...launch() };
     options.extraPrefsFirefox = { ...options.extraPrefsFirefox, ...prefs };
     const copy = shared && !chrome && mkdtempSync(join(tmpdir(), 'rowsums-'));
@@ -138,46 +142,71 @@ after(async () => {
     for (const each of ended) each.cut();
 });
 
-beforeEach(async () => {
+// A test's fixtures, made before it runs.
+async function begin(opens) {
     // Started for the first test, so that a file without one for this
     // set-up starts nothing.
     if (!browser) {
         assert.ok(site, 'ROWSUMS_SITE must name the built site');
         browser = await started();
         profile ??= browser;
-        page = await newTab(browser, { viewport, errors });
+        page = await newTab(browser, { viewport, errors: raised });
     }
-    errors.length = 0;
-    host = await serve(site);
-});
-// Whether this test opened the site in page.
-let loaded = false;
-async function load() {
-    await page.bringToFront();
-    await page.goto(host.origin, { waitUntil: 'load' });
-    loaded = true;
+    raised.length = 0;
+    const host = await serve(site);
+    const steps = [];
+    const tabs = [];
+    const allowed = [];
+    const tab = async (world, args, within = browser) => {
+        const t = await newTab(within, {
+            viewport,
+            errors: raised,
+            world,
+            args,
+        });
+        tabs.push(t);
+        return t;
+    };
+    const fixtures = {
+        page,
+        host,
+        profile,
+        tab,
+        // Opens url (the site's by default) in a tab of its own.
+        async opened(world, url = host.origin, args = [], within) {
+            const t = await tab(world, args, within);
+            await t.goto(url, { waitUntil: 'load' });
+            return t;
+        },
+        undo: (step) => steps.push(step),
+        allowErrors: (pattern) => allowed.push(pattern),
+        launched,
+    };
+    if (opens) {
+        await page.bringToFront();
+        await page.goto(host.origin, { waitUntil: 'load' });
+    }
+    return { fixtures, steps, tabs, allowed, opens };
 }
-afterEach(async () => {
-    // What the test's pages raised while it ran; not what its end makes
-    // them say, such as a worker's script whose fetch is cut short.
-    const raised = errors.splice(0);
-    for (const step of undo.splice(0).reverse()) await step();
-    for (const t of tabs.splice(0)) if (!t.isClosed()) await t.close();
-    if (loaded) await page.goto('about:blank'); // nothing more of it
-    loaded = false;
-    ended.push(host);
+
+// Ends what begin() made, whatever the test did, and fails the test with
+// what its pages raised while it ran (not what its end makes them say,
+// such as a worker's script whose fetch is cut short).
+async function end({ fixtures, steps, tabs, allowed, opens }) {
+    const said = raised.splice(0);
+    for (const step of steps.reverse()) await step();
+    for (const t of tabs) if (!t.isClosed()) await t.close();
+    if (opens) await page.goto('about:blank'); // nothing more of it
+    ended.push(fixtures.host);
     assert.deepEqual(
-        raised.filter((e) => !allowed.some((a) => a.test(e))),
+        said.filter((e) => !allowed.some((a) => a.test(e))),
         [],
         'the page raised errors',
     );
-    allowed.length = 0;
-});
+}
+// What the tabs of the test that runs raised.
+const raised = [];
 
-// Errors this test expects, matching pattern, whenever they come (Firefox
-// logs a policy's refusal some time after the page was told of it).
-const allowed = [];
-export const allowErrors = (pattern) => allowed.push(pattern);
 // A refusal of the page's policy, as the page's listener and the browsers
 // log it.
 export const refusal = /^CSP: |Content.Security.Policy|Refused to /;
@@ -212,9 +241,20 @@ export function test(title, where, fn) {
     const { skip, page: opens = true, ...fields } = where;
     if (!admits(fields)) return;
     files.set(file, files.get(file) + 1);
-    nodeTest(`${named}${title}`, { skip, timeout }, async (t) => {
-        if (opens) await load();
-        return fn(t);
+    nodeTest(`${named}${title}`, { skip, timeout }, async (context) => {
+        const made = await begin(opens);
+        let failure;
+        try {
+            await fn(made.fixtures, context);
+        } catch (e) {
+            failure = e;
+        }
+        try {
+            await end(made);
+        } catch (e) {
+            failure ??= e;
+        }
+        if (failure) throw failure;
     });
 }
 // A file with no test for this set-up is one that setups.json
@@ -226,19 +266,3 @@ process.on('exit', () => {
             process.exitCode = 1;
         }
 });
-
-// A tab of this test's beside page, whose errors fail the test; world, if
-// given, changes the page's world before any of its scripts run.  It is in
-// this file's browser, or within profile.
-export async function tab(world, args, within = browser) {
-    const t = await newTab(within, { viewport, errors, world, args });
-    tabs.push(t);
-    return t;
-}
-
-// Opens url (the site's by default) in a tab of its own.
-export async function opened(world, url = host.origin, args = [], within) {
-    const t = await tab(world, args, within);
-    await t.goto(url, { waitUntil: 'load' });
-    return t;
-}

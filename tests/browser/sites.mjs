@@ -15,7 +15,7 @@ import { worker } from '../../bundle/site.mjs';
 import { serve } from './host.mjs';
 import assert from 'node:assert/strict';
 import { prompts, readmeSession, shows } from './page.mjs';
-import { allowErrors, browsersWord, opened, site, undo } from './setup.mjs';
+import { browsersWord, site } from './setup.mjs';
 
 // The built page, and its program's block in it.
 export const builtPage = () => readFileSync(join(site, 'index.html'), 'utf8');
@@ -23,20 +23,22 @@ export const programBlock =
     /(<script type="application\/octet-stream" id="program">\n)[^<]*/;
 
 // A site of its own, at an origin of its own, and a tab whose service
-// worker has kept all of it: a copy of the built site in folder, opened at
-// its folder's address or at (index.html).
+// worker has kept all of it, with the test's opened and undo (setup.mjs):
+// a copy of the built site in folder, opened at its folder's address or at
+// (index.html).
 // answers and served (headers, encoding...), as serve() takes them;
 // answers may change while it runs; from
 // is a site other than the built one; within, the browser or context to
 // open the tab in (setup.mjs).  The tab notes what the page
 // had loaded when it first showed output, as loadedBeforePrompt.
 export async function kept(
+    { opened, undo },
     folder,
     { answers, served, from = site, within, at = '' } = {},
 ) {
     cpSync(from, folder, { recursive: true });
     const own = await serve(folder, answers, served);
-    undo.push(() => drop(own, folder));
+    undo(() => drop(own, folder));
     const t = await opened(
         () => {
             new MutationObserver((_, observer) => {
@@ -141,12 +143,13 @@ export const refused = (t) =>
 // build made them, it installs as it is served; if not, the release in use
 // goes on, visit after visit, and the next is kept once the host is
 // mended.  Either way it is shown on the next visit, online and offline,
-// kept clean of the host's status, redirect and headers.
-export async function servedBy(fault, installs) {
-    allowErrors(browsersWord); // the browser's word for each refusal of the host's
+// kept clean of the host's status, redirect and headers.  fixtures are
+// the test's (opened, undo and allowErrors).
+export async function servedBy(fixtures, fault, installs) {
+    fixtures.allowErrors(browsersWord); // the browser's word for each refusal of the host's
     const folder = scratch();
     const answers = {};
-    const { own, t } = await kept(folder, { answers });
+    const { own, t } = await kept(fixtures, folder, { answers });
     publish(folder);
     Object.assign(answers, fault(folder));
     if (!installs) {

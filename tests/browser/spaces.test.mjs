@@ -1,7 +1,7 @@
 // What the line shows as a code, too: characters that pass for a space or
 // draw a blank, which the program would not take for one.
 import { typedAsCode } from './page.mjs';
-import { page, test } from './setup.mjs';
+import { test } from './setup.mjs';
 
 // Each row: a first entry that holds such a character, how the echo shows
 // it, and the number the program read before it (null: none).
@@ -15,5 +15,5 @@ const blanks = [
     ['the blank braille pattern', '\u28009', '<U+2800>9', null],
 ];
 for (const [what, typed, echo, got] of blanks)
-    test(`shown, never obeyed: ${what}`, () =>
+    test(`shown, never obeyed: ${what}`, ({ page }) =>
         typedAsCode(page, typed, echo, got));

@@ -4,27 +4,16 @@
 import assert from 'node:assert/strict';
 import { serve } from './host.mjs';
 import { prompts, says, screen, shows } from './page.mjs';
-import {
-    allowErrors,
-    chrome,
-    refusal,
-    host,
-    launched,
-    opened,
-    page,
-    site,
-    tab,
-    test,
-    undo,
-    viewport,
-    webkit,
-} from './setup.mjs';
+import { chrome, refusal, site, test, viewport, webkit } from './setup.mjs';
 import { builtPage, programBlock } from './sites.mjs';
 import { words } from '../../web/words.js';
 
 // The page's policy runs nothing the page did not bring: a script or
 // a style put into it is refused, and the refusal reported.
-test('its policy refuses inline script and style', async () => {
+test('its policy refuses inline script and style', async ({
+    page,
+    allowErrors,
+}) => {
     allowErrors(refusal);
     await shows(page, prompts[0]);
     const got = await page.evaluate(async () => {
@@ -59,7 +48,10 @@ test('its policy refuses inline script and style', async () => {
 // Nor does it let the page connect anywhere, its own host included: each
 // way a script could send what was typed is refused and reported, but for
 // WebKit's WebSocket, refused at once with no report.
-test('its policy lets the page connect nowhere', async () => {
+test('its policy lets the page connect nowhere', async ({
+    page,
+    allowErrors,
+}) => {
     allowErrors(refusal);
     allowErrors(
         /^Failed to load resource|WebSocket connection|establish a connection/,
@@ -105,24 +97,28 @@ test('its policy lets the page connect nowhere', async () => {
     });
 });
 
-test('a browser without WebAssembly is told so', { page: false }, async () => {
-    const t = await opened(() => {
-        delete globalThis.WebAssembly;
-    });
-    await says(t, words.en.noWebAssembly);
-    assert.equal(await screen(t), '');
-    // In the first screen, on the smallest phone too: not under the empty
-    // terminal.
-    await t.setViewport({ ...viewport, width: 320, height: 568 });
-    const box = await t.$eval('#status', (e) =>
-        e.getBoundingClientRect().toJSON(),
-    );
-    assert.ok(
-        box.top >= 0 && box.bottom <= 568,
-        `the sentence is at ${box.top}..${box.bottom}`,
-    );
-    await t.close();
-});
+test(
+    'a browser without WebAssembly is told so',
+    { page: false },
+    async ({ opened }) => {
+        const t = await opened(() => {
+            delete globalThis.WebAssembly;
+        });
+        await says(t, words.en.noWebAssembly);
+        assert.equal(await screen(t), '');
+        // In the first screen, on the smallest phone too: not under the empty
+        // terminal.
+        await t.setViewport({ ...viewport, width: 320, height: 568 });
+        const box = await t.$eval('#status', (e) =>
+            e.getBoundingClientRect().toJSON(),
+        );
+        assert.ok(
+            box.top >= 0 && box.bottom <= 568,
+            `the sentence is at ${box.top}..${box.bottom}`,
+        );
+        await t.close();
+    },
+);
 
 // Each row: how the page comes damaged, and the start of what it
 // then says.
@@ -185,7 +181,7 @@ const unstartable = [
 test(
     'a module refused at instantiation is forbidden',
     { page: false },
-    async () => {
+    async ({ opened }) => {
         const t = await opened(() => {
             const refuse = () => {
                 throw new WebAssembly.CompileError(
@@ -203,36 +199,40 @@ test(
 );
 
 for (const [what, body, sentence, refused] of unstartable)
-    test(`it says so in plain words: ${what}`, { page: false }, async () => {
-        if (refused) allowErrors(refusal); // the policy's own report
-        const broken = await serve(site, { 'index.html': { body } });
-        undo.push(() => broken.close());
-        const t = await opened(undefined, broken.origin);
-        await says(t, sentence);
-        assert.equal(await t.$eval('#again', (e) => e.disabled), true);
-        // No empty terminal, and the reason in the first screen of the
-        // smallest phone: in the page's language, where the page's own line
-        // says it in both.
-        await t.setViewport({ ...viewport, width: 320, height: 568 });
-        assert.deepEqual(
-            await t.evaluate(() => {
-                const status = document.getElementById('status');
-                const box = (
-                    status.querySelector(
-                        `span[lang="${document.documentElement.lang}"]`,
-                    ) ?? status
-                ).getBoundingClientRect();
-                return {
-                    terminal: document
-                        .getElementById('terminal')
-                        .checkVisibility(),
-                    inSight: box.top >= 0 && box.bottom <= innerHeight,
-                };
-            }),
-            { terminal: false, inSight: true },
-        );
-        await t.close();
-    });
+    test(
+        `it says so in plain words: ${what}`,
+        { page: false },
+        async ({ opened, undo, allowErrors }) => {
+            if (refused) allowErrors(refusal); // the policy's own report
+            const broken = await serve(site, { 'index.html': { body } });
+            undo(() => broken.close());
+            const t = await opened(undefined, broken.origin);
+            await says(t, sentence);
+            assert.equal(await t.$eval('#again', (e) => e.disabled), true);
+            // No empty terminal, and the reason in the first screen of the
+            // smallest phone: in the page's language, where the page's own line
+            // says it in both.
+            await t.setViewport({ ...viewport, width: 320, height: 568 });
+            assert.deepEqual(
+                await t.evaluate(() => {
+                    const status = document.getElementById('status');
+                    const box = (
+                        status.querySelector(
+                            `span[lang="${document.documentElement.lang}"]`,
+                        ) ?? status
+                    ).getBoundingClientRect();
+                    return {
+                        terminal: document
+                            .getElementById('terminal')
+                            .checkVisibility(),
+                        inSight: box.top >= 0 && box.bottom <= innerHeight,
+                    };
+                }),
+                { terminal: false, inSight: true },
+            );
+            await t.close();
+        },
+    );
 
 // Chromium turns JavaScript off for a tab; the Firefox that puppeteer
 // drives cannot, so it runs a browser of its own with the preference off.
@@ -244,14 +244,14 @@ test(
             webkit &&
             'a WebKit without JavaScript is a second session, and one driver takes one',
     },
-    async () => {
+    async ({ host, tab, undo, launched }) => {
         let t, own;
         if (chrome) {
             t = await tab();
             await t.setJavaScriptEnabled(false);
         } else {
             own = await launched({ 'javascript.enabled': false });
-            undo.push(own.close);
+            undo(own.close);
             t = await own.browser.newPage();
         }
         await t.goto(host.origin, { waitUntil: 'load' });

@@ -18,7 +18,7 @@ import {
     shows,
     typeText,
 } from './page.mjs';
-import { chrome, desktop, page, test } from './setup.mjs';
+import { chrome, desktop, test } from './setup.mjs';
 
 // Each row: keys for the first entry, then what the screen and the
 // program both have as that entry.
@@ -48,7 +48,7 @@ const edits = [
     ['Backspace over a wide character', ['6', '中', 'Backspace', '9'], '69'],
 ];
 for (const [what, list, entry] of edits)
-    test(`editing the line: ${what}`, desktop, async () => {
+    test(`editing the line: ${what}`, desktop, async ({ page }) => {
         await shows(page, prompts[0]);
         await keys(page, ...list);
         await shows(page, prompts[0] + entry);
@@ -78,7 +78,7 @@ const aways = [
     ],
 ];
 for (const [what, away, back] of aways)
-    test(`the caret stays where it was: ${what}`, desktop, async () => {
+    test(`the caret stays where it was: ${what}`, desktop, async ({ page }) => {
         await shows(page, prompts[0]);
         await keys(page, '13', 'ArrowLeft');
         await away(page);
@@ -91,7 +91,7 @@ for (const [what, away, back] of aways)
 
 // Text with line ends from an input method, dictation or a phone's
 // keyboard hands over the lines it ends, each once.
-test('line ends typed hand over their lines', async () => {
+test('line ends typed hand over their lines', async ({ page }) => {
     await shows(page, prompts[0]);
     await typeText(page, '3\n4\n');
     await shows(page, `${prompts[0]}3\n4\n${prompts[1]}${prompts[2]}`);
@@ -107,7 +107,7 @@ test('line ends typed hand over their lines', async () => {
 
 // Enter in the middle of a composition hands over nothing until the
 // input method has committed its text.
-test('Enter during a composition waits for it', async () => {
+test('Enter during a composition waits for it', async ({ page }) => {
     await shows(page, prompts[0]);
     if (chrome) {
         const client = await page.createCDPSession();
@@ -140,7 +140,7 @@ test('Enter during a composition waits for it', async () => {
     await shows(page, `${prompts[0]}12\n${prompts[1]}`);
 });
 
-test('a line longer than a read keeps its end', async () => {
+test('a line longer than a read keeps its end', async ({ page }) => {
     await shows(page, prompts[0]);
     const long = `${'0'.repeat(3000)}42`;
     await typeText(page, long);
@@ -165,7 +165,9 @@ const drawn = (t) =>
     );
 const ascending = (xs) => xs.every((x, i) => i === 0 || xs[i - 1] < x);
 
-test('a right-to-left override typed in the middle turns nothing', async () => {
+test('a right-to-left override typed in the middle turns nothing', async ({
+    page,
+}) => {
     await shows(page, prompts[0]);
     await keys(page, '4120', 'Home', 'ArrowRight');
     await typeText(page, '\u202e');
@@ -198,7 +200,7 @@ const codeEdits = [
     ],
 ];
 for (const [what, steps, screenLine, got] of codeEdits)
-    test(`editing the line: ${what}`, async () => {
+    test(`editing the line: ${what}`, async ({ page }) => {
         await shows(page, prompts[0]);
         for (const step of steps)
             if (step === rlm) await typeText(page, rlm);
@@ -218,7 +220,7 @@ for (const [what, steps, screenLine, got] of codeEdits)
 test(
     'a copy of the line gives its characters, not their codes',
     desktop,
-    async () => {
+    async ({ page }) => {
         await shows(page, prompts[0]);
         await typeText(page, `1${rlm}2`);
         await page.$eval('#entry', (e) =>
