@@ -7,8 +7,8 @@
 // throttle its network.  It fails when a figure misses its goal.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
-import { chromium } from '../tests/browser/browsers.mjs';
+import { PredefinedNetworkConditions } from 'puppeteer-core';
+import { launch } from '../tests/browser/browsers.mjs';
 import { serve } from '../tests/browser/host.mjs';
 import { prompts } from '../tests/browser/page.mjs';
 
@@ -20,7 +20,7 @@ const [site, sixFiles, onePointOne, runs] = [
 ];
 const network = PredefinedNetworkConditions['Slow 4G'];
 const prompt = prompts[0].trim();
-const browser = await puppeteer.launch({ headless: true, ...chromium() });
+const browser = await launch('chromium');
 
 async function slowPage(context) {
     const page = await context.newPage();

@@ -5,8 +5,7 @@
 // lines takes a hundred.  It prints the ratio against a goal of thirty,
 // and fails only when a paste does not run to the sums: a time is no
 // verdict on a machine that others share.
-import puppeteer from 'puppeteer-core';
-import { chromium, firefox } from '../tests/browser/browsers.mjs';
+import { launch } from '../tests/browser/browsers.mjs';
 import { serve } from '../tests/browser/host.mjs';
 import {
     exited,
@@ -49,8 +48,8 @@ async function pasted(page, n) {
     return ms;
 }
 
-for (const [name, launch] of Object.entries({ chromium, firefox })) {
-    const browser = await puppeteer.launch({ headless: true, ...launch() });
+for (const name of ['chromium', 'firefox']) {
+    const browser = await launch(name);
     const page = await newTab(browser, {
         viewport: { width: 1000, height: 800 },
     });

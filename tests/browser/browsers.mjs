@@ -1,12 +1,15 @@
 // The browsers the tests and the benches drive, found on PATH (or named by
-// CHROMIUM and FIREFOX), as puppeteer.launch() options, and the set-ups the
-// page's tests run in (setups.json, which tests/browser/CMakeLists.txt
-// reads too, to make a ctest of each).
+// CHROMIUM and FIREFOX), and launch(), the one way each is started; and the
+// set-ups the page's tests run in (setups.json, which
+// tests/browser/CMakeLists.txt reads too, to make a ctest of each).
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { patience } from './page.mjs';
+import * as webkit from './webkit.mjs';
 
 // Each set-up by name: its browser and screen, and the scenarios it runs
 // without, each with why.
@@ -18,6 +21,27 @@ const which = (name) =>
     execFileSync('sh', ['-c', `command -v ${name}`], {
         encoding: 'utf8',
     }).trim();
+
+// Starts a browser of engine (chromium, firefox or webkit) as the tests and
+// the benches drive it, and gives it: puppeteer's Browser, or for WebKit
+// the part of it that webkit.mjs gives.  headless unless told; args are
+// added to the browser's own, prefs to Firefox's, and the rest (env,
+// userDataDir) goes to puppeteer as it is.
+export async function launch(
+    engine,
+    { headless = true, args = [], prefs = {}, ...rest } = {},
+) {
+    if (engine === 'webkit') return webkit.launch();
+    const own = { chromium, firefox }[engine]();
+    return puppeteer.launch({
+        headless,
+        timeout: patience,
+        ...own,
+        ...rest,
+        args: [...(own.args ?? []), ...args],
+        extraPrefsFirefox: { ...own.extraPrefsFirefox, ...prefs },
+    });
+}
 
 // puppeteer.launch() options for each browser.
 export const chromium = () => ({

@@ -10,8 +10,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
-import { chromium, firefox } from './browsers.mjs';
+import { launch } from './browsers.mjs';
 import { desktop } from './desktop.mjs';
 import { serve } from './host.mjs';
 import { prompts, until } from './page.mjs';
@@ -134,16 +133,18 @@ before(async () => {
     await heard('Screen reader on');
 
     host = await serve(site);
-    const launch = engine === 'firefox' ? firefox() : chromium();
     // Opened with the page, as from a link: a browser started on a blank
     // page and sent to the page later may leave the keyboard's focus in its
     // address bar, and then the page's own focus never reaches Orca.
-    launch.args = [
-        ...(launch.args ?? []),
-        ...(engine === 'firefox' ? [] : ['--force-renderer-accessibility']),
-        host.origin,
-    ];
-    browser = await puppeteer.launch({ headless: false, env, ...launch });
+    browser = await launch(engine, {
+        headless: false,
+        timeout: patience,
+        env,
+        args: [
+            ...(engine === 'firefox' ? [] : ['--force-renderer-accessibility']),
+            host.origin,
+        ],
+    });
     [page] = await browser.pages();
     page.setDefaultTimeout(patience);
 });

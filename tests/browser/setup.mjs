@@ -32,10 +32,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox, setups, sharedIn } from './browsers.mjs';
+import { launch, setups, sharedIn } from './browsers.mjs';
 import { serve } from './host.mjs';
-import * as webkitDriven from './webkit.mjs';
-import { newTab, patience, takeTurnsAtClipboard } from './page.mjs';
+import { newTab, takeTurnsAtClipboard } from './page.mjs';
 
 export const site = process.env.ROWSUMS_SITE;
 export const name = process.env.ROWSUMS_ENGINE ?? 'chromium';
@@ -55,7 +54,6 @@ const screens = {
 export const viewport = screens[setup.screen];
 export const chrome = setup.browser === 'chromium';
 export const webkit = setup.browser === 'webkit';
-const launch = { chromium, firefox }[setup.browser];
 
 // ROWSUMS_SCREENSHOTS=folder keeps what the tab t shows as file there, for
 // the README: the screen, at one pixel to the page's pixel, which is how a
@@ -84,16 +82,14 @@ const shared = process.env.ROWSUMS_BROWSERS
 // starts from a copy of the shared profile, if there is one.  close() ends
 // it, and takes that copy away.
 async function launched(prefs = {}) {
-    const options = { headless: true, timeout: patience, ...launch() };
-    options.extraPrefsFirefox = { ...options.extraPrefsFirefox, ...prefs };
     const copy = shared && !chrome && mkdtempSync(join(tmpdir(), 'rowsums-'));
     const drop = () => copy && rmSync(copy, { recursive: true, force: true });
     try {
-        if (copy) {
-            cpSync(join(shared, 'profile'), copy, { recursive: true });
-            options.userDataDir = copy;
-        }
-        const own = await puppeteer.launch(options);
+        if (copy) cpSync(join(shared, 'profile'), copy, { recursive: true });
+        const own = await launch(setup.browser, {
+            prefs,
+            ...(copy ? { userDataDir: copy } : {}),
+        });
         return {
             browser: own,
             async close() {
@@ -124,7 +120,7 @@ async function started() {
         return context;
     }
     if (webkit) {
-        const own = await webkitDriven.launch();
+        const own = await launch('webkit');
         done = own.close;
         return own;
     }

@@ -23,8 +23,8 @@ import {
 } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { chromium, firefox, setups, sharedIn } from './browsers.mjs';
-import { patience, until } from './page.mjs';
+import { chromium, launch, setups, sharedIn } from './browsers.mjs';
+import { until } from './page.mjs';
 
 const [verb, name, folder] = process.argv.slice(2);
 const engine = setups[name]?.browser;
@@ -70,10 +70,7 @@ const starts = {
         );
     },
     async firefox() {
-        const browser = await puppeteer.launch({
-            headless: true,
-            timeout: patience,
-            ...firefox(),
+        const browser = await launch('firefox', {
             userDataDir: join(here, 'profile'),
         });
         await (await browser.newPage()).goto('about:blank');
