@@ -212,19 +212,35 @@ export async function launch() {
                 [selector, ...args],
             );
         }
+        // As puppeteer's, it goes on waiting in the next document when the
+        // one it waits in unloads (a click that follows a link): WebDriver
+        // ends a script whose document goes (NoSuchFrameError), and the
+        // wait starts again in the one that came.
         async waitForFunction(fn, options = {}, ...args) {
             const ms = options.polling ?? 50;
-            const ok = await this.#call(
-                `async (ms, limit, ...a) => {
-                    for (const start = Date.now(); Date.now() - start < limit; ) {
-                        if (await (${fn})(...a)) return true;
-                        await new Promise((r) => setTimeout(r, ms));
-                    }
-                    return false;
-                }`,
-                [ms, patience, ...args],
-            );
-            if (!ok) throw new Error(`Waiting failed: ${patience}ms exceeded`);
+            const deadline = Date.now() + patience;
+            for (;;) {
+                let ok;
+                try {
+                    ok = await this.#call(
+                        `async (ms, limit, ...a) => {
+                            for (const start = Date.now(); Date.now() - start < limit; ) {
+                                if (await (${fn})(...a)) return true;
+                                await new Promise((r) => setTimeout(r, ms));
+                            }
+                            return false;
+                        }`,
+                        [ms, Math.max(deadline - Date.now(), 0), ...args],
+                    );
+                } catch (e) {
+                    if (e.name === 'NoSuchFrameError' && Date.now() < deadline)
+                        continue; // its document went: in the next one
+                    throw e;
+                }
+                if (!ok)
+                    throw new Error(`Waiting failed: ${patience}ms exceeded`);
+                return;
+            }
         }
         waitForSelector(selector) {
             return this.waitForFunction(
