@@ -128,7 +128,7 @@ async function started() {
     done = own.close;
     return own.browser;
 }
-// The hosts of the tests that ended, kept up until the browser is done: a
+// The hosts of the tests, kept up until the browser is done: a
 // page that ends with its test may have begun registering its worker, and
 // Chromium goes on fetching the script after the tab has left, then tells
 // the tab, by then another test's, if the host had gone.
@@ -137,6 +137,9 @@ after(async () => {
     await done?.();
     for (const each of ended) each.cut();
 });
+
+// What the tabs of the test that runs raised.
+const raised = [];
 
 // A test's fixtures, made before it runs.
 async function begin(opens) {
@@ -150,6 +153,7 @@ async function begin(opens) {
     }
     raised.length = 0;
     const host = await serve(site);
+    ended.push(host);
     const steps = [];
     const tabs = [];
     const allowed = [];
@@ -188,21 +192,17 @@ async function begin(opens) {
 // Ends what begin() made, whatever the test did, and fails the test with
 // what its pages raised while it ran (not what its end makes them say,
 // such as a worker's script whose fetch is cut short).
-async function end({ fixtures, steps, tabs, allowed, opens }) {
+async function end({ steps, tabs, allowed, opens }) {
     const said = raised.splice(0);
     for (const step of steps.reverse()) await step();
     for (const t of tabs) if (!t.isClosed()) await t.close();
     if (opens) await page.goto('about:blank'); // nothing more of it
-    ended.push(fixtures.host);
     assert.deepEqual(
         said.filter((e) => !allowed.some((a) => a.test(e))),
         [],
         'the page raised errors',
     );
 }
-// What the tabs of the test that runs raised.
-const raised = [];
-
 // A refusal of the page's policy, as the page's listener and the browsers
 // log it.
 export const refusal = /^CSP: |Content.Security.Policy|Refused to /;
