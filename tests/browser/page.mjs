@@ -62,6 +62,13 @@ export const firstThenEnd = (echo, a) =>
     shown([a, 0, 0, 0], a, 0) +
     failed(1, 2, ended);
 
+// What Firefox says, as an error of the page's, when a navigation cuts
+// short the tab's icon while the worker answers it (seen in 4 of 360
+// reloads on a loaded machine, and in none of 200 of a page without an
+// icon): it names no address, which a request of the page's own always has.
+const iconCutShort =
+    /^Failed to load ‘’\. A ServiceWorker intercepted the request and encountered an unexpected error\.$/;
+
 // A tab of its own in browser, at the size of viewport.  Whatever its pages
 // raise, log as an error or find against their policy goes into errors;
 // world, a function, runs with args in each of its documents before their
@@ -74,7 +81,10 @@ export async function newTab(
     t.setDefaultTimeout(patience);
     if (viewport) await t.setViewport(viewport);
     if (errors) {
-        t.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
+        t.on('pageerror', (e) => {
+            if (!iconCutShort.test(e.message))
+                errors.push(`uncaught: ${e.message}`);
+        });
         t.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
         await t.evaluateOnNewDocument(() => {
             document.addEventListener('securitypolicyviolation', (e) =>
