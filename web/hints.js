@@ -5,29 +5,10 @@
 // a screen reader hears each once.  It is not the line's description as
 // well: Chromium hands Orca the line again as a run ends, and Orca read the
 // description with it, a second time.
+import { hintKinds, kindsOf as kinds } from './characters.js';
 import { pageWords } from './words.js';
 
 const box = document.getElementById('hint');
-
-// Digits of other scripts, what draws nothing or passes for a space, and
-// anything else that is not an ASCII digit, a sign or rowsums' whitespace.
-const digits = '\\u06f0-\\u06f9\\u0660-\\u0669\\uff10-\\uff19';
-const invisible = '\\u200e\\u200f\\u200c\\u200d\\u00a0\\ufeff';
-const KINDS = [
-    ['digits', new RegExp(`[${digits}]`, 'u')],
-    // A joiner in these classes is a character of its own, joining nothing.
-    // eslint-disable-next-line no-misleading-character-class
-    ['invisible', new RegExp(`[${invisible}]`, 'u')],
-    [
-        'notNumber',
-        // eslint-disable-next-line no-misleading-character-class
-        new RegExp(`[^0-9+\\- \\t\\v\\f\\r${digits}${invisible}]`, 'u'),
-    ],
-];
-
-// The kinds of character in text that rowsums does not read as a number.
-const kinds = (text) =>
-    KINDS.filter(([, pattern]) => pattern.test(text)).map(([kind]) => kind);
 
 // The kinds in the lines handed over this run, and in the line being typed.
 let handed = new Set();
@@ -36,7 +17,7 @@ let inLine = [];
 // Tells of the kinds there are now, and of no other.
 function show() {
     const now = new Set([...handed, ...inLine]);
-    for (const [kind] of KINDS) {
+    for (const kind of hintKinds) {
         const told = box.querySelector(`[data-kind="${kind}"]`);
         if (now.has(kind) && !told) {
             const p = document.createElement('p');

@@ -12,6 +12,7 @@
 // Ctrl-D (or "End input") hands over a partial line or, on an empty line,
 // ends the input ('end'); Ctrl-C with nothing selected stops the run
 // ('interrupt').
+import { inPieces, notation, unseen } from './characters.js';
 import { pageWords } from './words.js';
 
 const terminal = document.getElementById('terminal');
@@ -44,42 +45,7 @@ function submit(lines) {
 }
 
 // Characters are shown, never obeyed, by one rule for the log and the line
-// being typed.  C0 and DEL in caret notation (^[ for ESC), C1 as M- and the
-// caret form of the C0 it mirrors, as a terminal echoes them; line ends and
-// tabs are themselves.  As its code, <U+202E>, whatever else draws nothing,
-// turns text around or passes for a space, by Unicode's own properties:
-// every White_Space character but the space, tab and line end, every
-// Default_Ignorable_Code_Point, the format characters (Cf) but the few that
-// draw a sign (the Arabic number signs and end of ayah, the Syriac
-// abbreviation mark, the Kaithi number signs), and the blank braille
-// pattern.
-const unseen =
-    // eslint-disable-next-line no-control-regex -- they are what it finds
-    /[\0-\x08\v-\x1f\x7f-\x9f]|(?![ \t\n\u0600-\u0605\u06dd\u070f\u0890\u0891\u08e2\u{110bd}\u{110cd}])[\p{White_Space}\p{Default_Ignorable_Code_Point}\p{Cf}\u2800]/gu;
-
-// How one such character is shown.
-function notation(c) {
-    const code = c.codePointAt(0);
-    if (code < 0x20 || code === 0x7f)
-        return '^' + String.fromCharCode(code ^ 0x40);
-    if (code < 0xa0) return 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
-    return `<U+${code.toString(16).toUpperCase().padStart(4, '0')}>`;
-}
-
-// text as it is shown: its characters as text, and each one the rule finds
-// as an element that codeOf makes of it, which keeps the order it was
-// typed in whatever surrounds it (page.css isolates .code).
-function inPieces(text, codeOf) {
-    const nodes = [];
-    let last = 0;
-    for (const m of text.matchAll(unseen)) {
-        if (m.index > last) nodes.push(text.slice(last, m.index));
-        nodes.push(codeOf(m[0]));
-        last = m.index + m[0].length;
-    }
-    if (last < text.length) nodes.push(text.slice(last));
-    return nodes;
-}
+// being typed (characters.js).
 
 // A character as the log shows it: its code.
 function shownCode(c) {

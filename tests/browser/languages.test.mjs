@@ -176,6 +176,8 @@ const unread = [
     ['a right-to-left mark', '12\u200f', 'invisible', 2],
     ['a zero-width non-joiner', '1\u200c2', 'invisible', 2],
     ['a no-break space', '12\u00a0', 'invisible', 2],
+    ['an em space', '1\u20032', 'invisible', 2],
+    ['an ideographic space', '1\u30002', 'invisible', 2],
     ['a letter', '12a', 'notNumber', 2],
 ];
 const inSight = (t, selector) =>
