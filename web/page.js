@@ -2,12 +2,12 @@
 // together.  It loads the program from its own block of base64, says in
 // words why when it cannot, starts a run (and "Run it again"), and switches
 // the page's language.  What is typed comes from the terminal
-// (terminal.js), and goes to the run (run.js); what the program writes
+// (terminal.js), and goes to the run (session.js); what the program writes
 // goes back to the terminal; the status (status.js) tells of a run's end
 // and a large paste, the hint (hints.js) of what in the line is no number;
 // the first prompt offers the page for offline use (offline.js).
 import { offerOffline } from './offline.js';
-import { give, interrupt, run, running } from './run.js';
+import { give, interrupt, run, running } from './session.js';
 import { cleared, handedOver, rehint, typed } from './hints.js';
 import { retell, status, tell } from './status.js';
 import * as terminal from './terminal.js';
@@ -37,38 +37,15 @@ terminal.on('end', (partial) => {
 });
 terminal.on('interrupt', () => interrupt());
 
-// What the program writes before it next waits (or ends) is one piece to a
-// stream: a matrix and its sums come in four writes, and are heard as one.
-function writer() {
-    const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
-    const pending = []; // not yet shown: { kind, text }
-    let live = true;
-    const wrote = (fd, bytes) => {
-        const kind = fd === 2 ? 'stderr' : 'stdout';
-        const text = decoders[fd].decode(bytes, { stream: true });
-        const last = pending[pending.length - 1];
-        if (last && last.kind === kind) last.text += text;
-        else pending.push({ kind, text });
-        if (last) return; // its flush is on its way
-        queueMicrotask(() => {
-            for (const p of pending.splice(0))
-                if (live) terminal.write(p.text, p.kind);
-            offerOffline();
-        });
-    };
-    return [wrote, () => (live = false)];
-}
-
-let stopLast = null; // what ends the output of the run before this one
 // A run afresh in an empty terminal, and its end told.
 async function start(program) {
-    stopLast?.();
     terminal.start();
     tell();
     cleared();
-    const [wrote, stop] = writer();
-    stopLast = stop;
-    const code = await run(program, wrote);
+    const code = await run(program, (text, kind) => {
+        terminal.write(text, kind);
+        offerOffline();
+    });
     if (code === undefined) return; // run again before it ended
     const focused = terminal.stop();
     tell(code === null ? ['stopped'] : ['ended', code]);

@@ -1,10 +1,11 @@
-// A run of rowsums.wasm through web/run.js, as the page makes one but with
-// no page: what it is handed, what it writes to each stream, and how it
-// ends.  ROWSUMS_PROGRAM names the program.
+// Runs of rowsums.wasm through web/session.js, as the page makes them but
+// with no page: what a run is handed, what it writes to each stream, how
+// it ends, and a run replaced by the next.  ROWSUMS_PROGRAM names the
+// program.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { give, interrupt, run } from '../../web/run.js';
+import { give, interrupt, run, running } from '../../web/session.js';
 import { ended, failed, prompts, shown } from '../browser/page.mjs';
 
 const program = new WebAssembly.Module(
@@ -13,12 +14,14 @@ const program = new WebAssembly.Module(
 
 // A run started, what it wrote so far, by stream, and a wait until its
 // standard output ends in a text.
+// Each piece it showed is kept too, as [kind, text].
 function started() {
     const wrote = { 1: '', 2: '' };
-    const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
+    const pieces = [];
     const waits = [];
-    const done = run(program, (fd, bytes) => {
-        wrote[fd] += decoders[fd].decode(bytes, { stream: true });
+    const done = run(program, (text, kind) => {
+        pieces.push([kind, text]);
+        wrote[kind === 'stderr' ? 2 : 1] += text;
         for (const w of waits) if (wrote[1].endsWith(w.text)) w.resolve();
     });
     const until = (text) =>
@@ -26,7 +29,7 @@ function started() {
             if (wrote[1].endsWith(text)) resolve();
             else waits.push({ text, resolve });
         });
-    return { wrote, done, until };
+    return { wrote, pieces, done, until };
 }
 
 test('the README session: its lines in, the matrix and sums out', async () => {
@@ -55,15 +58,40 @@ test('an interrupt while it waits: 130, and nothing more written', async () => {
     assert.equal(wrote[1], prompts[0] + prompts[1]);
 });
 
-test('a run started again: the one before writes nothing more', async () => {
+test('a run started again: the one before shows nothing more', async () => {
     const first = started();
     const second = started();
+    assert.equal(running(), true);
     give('5 6 7 8\n');
     assert.equal(await first.done, undefined);
+    assert.equal(running(), true); // the second
     assert.equal(await second.done, 0);
-    assert.equal(first.wrote[1], '');
+    assert.equal(running(), false);
+    assert.deepEqual(first.pieces, []);
     assert.equal(
         second.wrote[1],
         prompts.join('') + shown([5, 6, 7, 8], 11, 15),
     );
+});
+
+// What a run writes before it next waits is one piece: each prompt, and
+// after the last entry the matrix and the sums, written in four writes.
+// Once it has ended no run is going on, and what is given then goes
+// nowhere.
+test('a run ended: its pieces, and no run going on', async () => {
+    const { pieces, done, until } = started();
+    for (const [k, entry] of ['1', '2', '3', '4'].entries()) {
+        await until(prompts[k]);
+        give(`${entry}\n`);
+    }
+    assert.equal(await done, 0);
+    assert.deepEqual(pieces, [
+        ...prompts.map((p) => ['stdout', p]),
+        ['stdout', shown([1, 2, 3, 4], 3, 7)],
+    ]);
+    assert.equal(running(), false);
+    give('5\n');
+    give();
+    interrupt();
+    assert.equal(running(), false);
 });
