@@ -7,7 +7,7 @@
 // and a large paste, the hint (hints.js) of what in the line is no number;
 // the first prompt offers the page for offline use (offline.js).
 import { offerOffline } from './offline.js';
-import { give, interrupt, run, running } from './session.js';
+import { give, interrupt, run, state } from './session.js';
 import { cleared, handedOver, rehint, typed } from './hints.js';
 import { retell, status, tell } from './status.js';
 import * as terminal from './terminal.js';
@@ -117,7 +117,7 @@ function showLanguage() {
     );
     language.textContent = pageWords().switchTo;
     language.lang = pageWords() === words.fa ? 'en' : 'fa';
-    terminal.relabel(running());
+    terminal.relabel(state());
     retell();
     rehint();
 }

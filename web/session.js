@@ -13,9 +13,12 @@ const encoder = new TextEncoder();
 // and null for the end of the input, read from the chunk at next on; what
 // wakes its waiting read; and whether it was interrupted.
 let current = null;
+let anyEnded = false; // whether a run has ended since the last began
 
-// Whether a run is going on: false once it has ended, or before any.
-export const running = () => current !== null;
+// 'running' while a run goes on, 'ended' once it has ended, and null
+// before any.
+export const state = () => (current ? 'running' : anyEnded ? 'ended' : null);
+export const running = () => state() === 'running';
 
 // Hands text to the run going on, or with none, the end of its input.
 export function give(text) {
@@ -76,6 +79,7 @@ export async function run(program, show) {
     if (current) interrupt(current);
     const s = { ready: [], next: 0, wake: null, interrupted: false };
     current = s;
+    anyEnded = false;
     const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
     const pending = []; // written, not yet shown: { kind, text }
     const wrote = (fd, bytes) => {
@@ -102,5 +106,6 @@ export async function run(program, show) {
     // (What it wrote last was shown first: its flush came before this.)
     if (current !== s) return undefined; // run again before it ended
     current = null; // and what it was handed and never read, let go
+    anyEnded = true;
     return code;
 }

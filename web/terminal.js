@@ -536,8 +536,9 @@ export function stop() {
 }
 
 // The page's language changed: the line's name, where no prompt names it,
-// and standard error's marks, in its words.
-export function relabel(running) {
-    label(running ? 'input' : 'starting');
+// by the session's state (session.js), and standard error's marks, in its
+// words.
+export function relabel(state) {
+    label({ running: 'input', ended: 'over' }[state] ?? 'starting');
     relabelMarks();
 }

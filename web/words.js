@@ -34,6 +34,7 @@ export const words = {
         switchTo: 'فارسی',
         starting: 'rowsums is starting',
         input: 'input',
+        over: 'rowsums has ended',
         // What an error's mark is called where the style cannot say it
         // (page.css says it everywhere else).
         error: 'error:',
@@ -81,6 +82,7 @@ export const words = {
         switchTo: 'English',
         starting: 'rowsums در حال راه‌اندازی است',
         input: 'ورودی',
+        over: 'اجرای rowsums تمام شده است',
         error: 'خطا:',
         loading: 'rowsums در حال بارگذاری است.',
         ended: (code) =>

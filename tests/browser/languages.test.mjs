@@ -261,6 +261,19 @@ test('a hint for what is no number alone, in the language shown', async ({
     assert.deepEqual(await hinted(page), [['notNumber', en.notNumber]]);
 });
 
+// Once a run has ended, the line's name says so, in the language switched
+// to: not that rowsums is starting.
+test("the line's name once a run has ended", async ({ page }) => {
+    const lineName = () => page.$eval('#entry-words', (w) => w.textContent);
+    await shows(page, prompts[0]);
+    await ctrl(page, 'KeyD');
+    await says(page, en.ended(1));
+    await page.click('#language');
+    assert.equal(await lineName(), fa.over);
+    await page.click('#language');
+    assert.equal(await lineName(), en.over);
+});
+
 // Each «،» between two Latin names in the status of tab t stands where a
 // right-to-left reader meets it, at every width from a phone's to a
 // desktop's: at the left of the name before it, on its line, wherever the

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { give, interrupt, run, running } from '../../web/session.js';
+import { give, interrupt, run, running, state } from '../../web/session.js';
 import { ended, failed, prompts, shown } from '../browser/page.mjs';
 
 const program = new WebAssembly.Module(
@@ -80,6 +80,7 @@ test('a run started again: the one before shows nothing more', async () => {
 // nowhere.
 test('a run ended: its pieces, and no run going on', async () => {
     const { pieces, done, until } = started();
+    assert.equal(state(), 'running');
     for (const [k, entry] of ['1', '2', '3', '4'].entries()) {
         await until(prompts[k]);
         give(`${entry}\n`);
@@ -89,7 +90,7 @@ test('a run ended: its pieces, and no run going on', async () => {
         ...prompts.map((p) => ['stdout', p]),
         ['stdout', shown([1, 2, 3, 4], 3, 7)],
     ]);
-    assert.equal(running(), false);
+    assert.equal(state(), 'ended');
     give('5\n');
     give();
     interrupt();
