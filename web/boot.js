@@ -5,8 +5,9 @@
 // so in plain words if the page's module never ran: the site's policy
 // refused it (a header of the host's, made for another release), or the
 // browser has no module scripts or could not read this one.  The module
-// runs before the document is loaded, and says so (rowsumsRan); from then
-// on it speaks for itself.
+// runs before the document is loaded, and says so (the event rowsums:ran
+// on the document); from then on it speaks for itself, and asks for the
+// other language with the event rowsums:language.
 const titles = {
     en: 'rowsums: row sums of a 2×2 matrix',
     fa: 'rowsums: مجموع سطرهای ماتریس ۲×۲',
@@ -36,9 +37,11 @@ const blocked = {
         'را گرفت. ایراد از سایت است، نه از مرورگر شما.',
 };
 
-// The page's language, and the direction that goes with it; page.js calls
-// it for the switch.
-window.rowsumsLanguage = (language) => {
+// Where the reader's choice of language is kept between visits.
+const chosenKey = 'rowsums-language';
+
+// The page's language, and the direction that goes with it.
+const useLanguage = (language) => {
     const html = document.documentElement;
     html.lang = language;
     html.dir = language === 'fa' ? 'rtl' : 'ltr';
@@ -48,10 +51,10 @@ window.rowsumsLanguage = (language) => {
         ?.setAttribute('content', descriptions[language]);
 };
 
-window.rowsumsLanguage(
+useLanguage(
     (() => {
         try {
-            const chosen = localStorage.getItem('rowsums-language');
+            const chosen = localStorage.getItem(chosenKey);
             if (chosen === 'fa' || chosen === 'en') return chosen;
         } catch {
             // storage refused: the browser's languages decide
@@ -66,18 +69,32 @@ window.rowsumsLanguage(
     })(),
 );
 
+// The reader's switch (page.js): the page in the other language at once,
+// and kept for the next visit where storage allows.
+document.addEventListener('rowsums:language', (e) => {
+    useLanguage(e.detail);
+    try {
+        localStorage.setItem(chosenKey, e.detail);
+    } catch {
+        // storage refused: the choice holds for this visit
+    }
+});
+
 // The browser tells of a refusal a little after the parser met the
 // script, before or after the document has loaded.
+let ran = false;
+document.addEventListener('rowsums:ran', () => {
+    ran = true;
+});
 let refused = false;
 function explain() {
-    if (window.rowsumsRan) return;
+    if (ran) return;
     const said = refused ? blocked : notRun;
     document.getElementById('status').textContent =
         said[document.documentElement.lang] || said.en;
 }
 document.addEventListener('securitypolicyviolation', (e) => {
-    if (window.rowsumsRan || !e.effectiveDirective.startsWith('script-src'))
-        return;
+    if (ran || !e.effectiveDirective.startsWith('script-src')) return;
     refused = true;
     if (document.readyState !== 'loading') explain();
 });

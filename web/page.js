@@ -100,7 +100,7 @@ function cannotStart(word) {
     tell([word]);
 }
 
-window.rowsumsRan = true; // for boot.js
+document.dispatchEvent(new Event('rowsums:ran')); // for boot.js
 shown(true);
 
 // The switch to the other language: at once, without a reload or a word to
@@ -123,12 +123,10 @@ function showLanguage() {
 }
 language.addEventListener('click', () => {
     const next = document.documentElement.lang === 'fa' ? 'en' : 'fa';
-    window.rowsumsLanguage(next);
-    try {
-        localStorage.setItem('rowsums-language', next);
-    } catch {
-        // storage refused: the choice holds for this visit
-    }
+    // boot.js puts the page in it, and keeps the choice.
+    document.dispatchEvent(
+        new CustomEvent('rowsums:language', { detail: next }),
+    );
     showLanguage();
 });
 language.hidden = false;
