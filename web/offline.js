@@ -10,6 +10,26 @@ import { tell } from './status.js';
 let offered = false; // whether they have been asked for
 let toldChanged = false; // whether the page said the host changed it
 
+// The worker's address, as a host that enforces Trusted Types for scripts
+// takes one: through a policy of the page's own that lets sw.js through
+// and nothing else.  Where the browser has none, or the host allows no
+// policy of this name, it is the plain address, which such a host then
+// refuses as before.
+function workerScript() {
+    try {
+        return window.trustedTypes
+            .createPolicy('rowsums-worker', {
+                createScriptURL: (url) => {
+                    if (url !== 'sw.js') throw new TypeError(url);
+                    return url;
+                },
+            })
+            .createScriptURL('sw.js');
+    } catch {
+        return 'sw.js';
+    }
+}
+
 export function offerOffline() {
     if (offered) return;
     offered = true;
@@ -52,7 +72,7 @@ export function offerOffline() {
     // Without a worker (refused, or a frame without its origin, where even
     // ready is refused), the page works as it did: online.
     const none = () => {};
-    workers.register('sw.js').catch(none);
+    workers.register(workerScript()).catch(none);
     workers.ready.then((registration) => {
         // A worker is active: this release, or the one this page is, kept.
         document.getElementById('kept').hidden = false;

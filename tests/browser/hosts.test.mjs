@@ -155,6 +155,23 @@ const onPage = (value) => ({
 
 // The policy sent as a header for the page alone, as README advises: the
 // page runs, and its worker keeps it for offline use.
+// A host that enforces Trusted Types for scripts: the page runs, and its
+// worker, whose address goes through a policy of the page's own, keeps it.
+test(
+    'a host that enforces Trusted Types keeps it',
+    { browser: ['chromium', 'firefox'], page: false },
+    async ({ opened, undo }) => {
+        const folder = scratch();
+        const { own, t } = await kept({ opened, undo }, folder, {
+            answers: onPage("require-trusted-types-for 'script'"),
+        });
+        own.cut();
+        await t.reload({ waitUntil: 'load' });
+        await readmeSession(t);
+        await t.close();
+    },
+);
+
 test(
     'a policy header on the page holds',
     { page: false },
