@@ -23,19 +23,23 @@ const SPOKEN_LINES = 10;
 // (hints.js) as soon as it is typed, and kept once handed over.
 terminal.on('edited', typed);
 
+// What is handed over is echoed first, then passed on to the run.
 terminal.on('lines', (lines) => {
-    if (lines.length > SPOKEN_LINES) {
-        terminal.unheard();
-        tell(['pasted', lines.length]);
-    }
+    const heard = lines.length <= SPOKEN_LINES;
+    if (!heard) tell(['pasted', lines.length]);
+    terminal.echo(lines.map((l) => `${l}\n`).join(''), { heard });
     handedOver(...lines);
     for (const l of lines) give(`${l}\n`);
 });
 terminal.on('end', (partial) => {
+    terminal.echo(partial);
     handedOver(partial);
     give(partial || undefined);
 });
-terminal.on('interrupt', () => interrupt());
+terminal.on('interrupt', (line) => {
+    terminal.echo(`${line}^C\n`);
+    interrupt();
+});
 
 // A run afresh in an empty terminal, and its end told.
 async function start(program) {

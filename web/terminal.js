@@ -30,18 +30,18 @@ const emit = (event, ...args) => {
     for (const fn of listeners[event]) fn(...args);
 };
 
-// Whether the lines handed over now are read out: a listener of 'lines'
-// may say they are not (unheard()), before their echo is drawn.
-let heardNext = true;
-export const unheard = () => {
-    heardNext = false;
-};
+// Lines typed, handed over.  Each of the three ways to hand over what is
+// typed (Enter or a line end, 'lines'; Ctrl-D or "End input", 'end';
+// Ctrl-C, 'interrupt') empties the line and then tells the page what was
+// in it, which draws its echo (echo()) before it passes anything on to
+// the run: so what was typed is drawn, and heard, before what the program
+// writes next.
+const submit = (lines) => emit('lines', lines);
 
-// Lines typed, handed over and echoed as one piece.
-function submit(lines) {
-    heardNext = true;
-    emit('lines', lines);
-    show(lines.map((l) => `${l}\n`).join(''), 'typed', heardNext);
+// What was typed and handed over, echoed into the log; read out as it
+// comes, unless heard is false (a large paste, which the status tells of).
+export function echo(text, { heard = true } = {}) {
+    show(text, 'typed', heard);
 }
 
 // Characters are shown, never obeyed, by one rule for the log and the line
@@ -324,7 +324,6 @@ function focusLine() {
 function handOver() {
     const partial = typedText();
     fill('');
-    show(partial, 'typed');
     emit('end', partial);
 }
 
@@ -348,9 +347,9 @@ entry.addEventListener('keydown', (e) => {
         handOver();
     } else if (key === 'c' && !String(window.getSelection())) {
         e.preventDefault();
-        show(`${typedText()}^C\n`, 'typed');
+        const typed = typedText();
         fill('');
-        emit('interrupt');
+        emit('interrupt', typed);
     }
 });
 
