@@ -49,21 +49,17 @@ export function inPieces(text, codeOf) {
 // its <U+...> code (a direction mark, a joiner, a no-break, wide or
 // ideographic space); and anything else that is not an ASCII digit, a sign
 // or rowsums' whitespace.
-const otherDigits = '\\u06f0-\\u06f9\\u0660-\\u0669\\uff10-\\uff19';
+const otherDigit = '[\\u06f0-\\u06f9\\u0660-\\u0669\\uff10-\\uff19]';
+const invisible = `(?![\\0-\\x9f${drawn}])${unseenClass}`;
 const KINDS = [
-    ['digits', new RegExp(`[${otherDigits}]`, 'u')],
-    ['invisible', new RegExp(`(?![\\0-\\x9f${drawn}])${unseenClass}`, 'u')],
+    ['digits', new RegExp(otherDigit, 'u')],
+    ['invisible', new RegExp(invisible, 'u')],
     [
         'notNumber',
-        {
-            test: (text) =>
-                [...text].some(
-                    (c) =>
-                        !/[0-9+\- \t\v\f\r]/.test(c) &&
-                        !KINDS[0][1].test(c) &&
-                        !KINDS[1][1].test(c),
-                ),
-        },
+        new RegExp(
+            `(?![0-9+\\- \\t\\v\\f\\r])(?!${otherDigit})(?!${invisible})[^]`,
+            'u',
+        ),
     ],
 ];
 export const hintKinds = KINDS.map(([kind]) => kind);

@@ -18,7 +18,6 @@ let anyEnded = false; // whether a run has ended since the last began
 // 'running' while a run goes on, 'ended' once it has ended, and null
 // before any.
 export const state = () => (current ? 'running' : anyEnded ? 'ended' : null);
-export const running = () => state() === 'running';
 
 // Hands text to the run going on, or with none, the end of its input.
 export function give(text) {

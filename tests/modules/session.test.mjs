@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { give, interrupt, run, running, state } from '../../web/session.js';
+import { give, interrupt, run, state } from '../../web/session.js';
 import { ended, failed, prompts, shown } from '../browser/page.mjs';
 
 const program = new WebAssembly.Module(
@@ -61,12 +61,12 @@ test('an interrupt while it waits: 130, and nothing more written', async () => {
 test('a run started again: the one before shows nothing more', async () => {
     const first = started();
     const second = started();
-    assert.equal(running(), true);
+    assert.equal(state(), 'running');
     give('5 6 7 8\n');
     assert.equal(await first.done, undefined);
-    assert.equal(running(), true); // the second
+    assert.equal(state(), 'running'); // the second
     assert.equal(await second.done, 0);
-    assert.equal(running(), false);
+    assert.equal(state(), 'ended');
     assert.deepEqual(first.pieces, []);
     assert.equal(
         second.wrote[1],
@@ -94,5 +94,5 @@ test('a run ended: its pieces, and no run going on', async () => {
     give('5\n');
     give();
     interrupt();
-    assert.equal(running(), false);
+    assert.equal(state(), 'ended');
 });
